@@ -1,0 +1,16 @@
+#pragma once
+// Every path from a road, one entry of path_list/path_distance each.
+
+#include "road_records.h"
+
+#include <string>
+
+// Separator between the road names of a path text.
+extern const char* const kPathSeparator;
+
+// Extends entry `index` through `node`, opening a new entry at every right link.
+// Stops at the destination and where no left link is present. Totals are lengths.
+void VisitByLength(WorkingState& state, const DList* node, const std::string& destination, int index);
+
+// As VisitByLength, with link times instead of lengths; a time of 0 is no link.
+void VisitByTime(WorkingState& state, const DList* node, const std::string& destination, int index);

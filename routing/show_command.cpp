@@ -1,0 +1,102 @@
+#include "show_command.h"
+
+#include "greedy_route.h"
+#include "number_format.h"
+#include "path_enumeration.h"
+
+const char* const kNotChosenMessage = "您未選擇起始道路或目的地哦！！";
+const char* const kNoRouteMessage = "找不到通往目的地的路徑哦！！";
+
+namespace {
+
+const char* const kFrom = "從";
+
+ShowOutcome Message(const char* text)
+{
+    ShowOutcome outcome;
+    outcome.kind = ShowOutcome::Kind::Message;
+    outcome.message = text;
+    return outcome;
+}
+
+ShowOutcome NoRoute()
+{
+    ShowOutcome outcome = Message(kNoRouteMessage);
+    outcome.kind = ShowOutcome::Kind::NoRoute;
+    return outcome;
+}
+
+ShowOutcome Result(const std::string& path, const std::string& total)
+{
+    ShowOutcome outcome;
+    outcome.kind = ShowOutcome::Kind::Result;
+    outcome.memo = kFrom + path;
+    outcome.edit = total;
+    return outcome;
+}
+
+// A start counts as chosen only while the box shows the road picked last from its list.
+bool StartIsChosen(const WorkingState& state, const std::string& start_text)
+{
+    return state.loaded && state.picked_start && *state.picked_start == start_text;
+}
+
+// The entry that ends at the destination with the smallest total; of equal totals the
+// first. -1 when no entry ends there.
+int BestEntryEndingAt(const WorkingState& state, const std::string& destination)
+{
+    int best = -1;
+    for (size_t i = 0; i < state.path_list.size(); ++i) {
+        if (state.path_last_road[i] != destination)
+            continue;
+        if (best < 0 || state.path_distance[i] < state.path_distance[best])
+            best = int(i);
+    }
+    return best;
+}
+
+using Visitor = void (*)(WorkingState&, const DList*, const std::string&, int);
+
+ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visitor visit)
+{
+    state.path_list.assign(1, std::string());
+    state.path_distance.assign(1, 0.0);
+    state.path_last_road.assign(1, std::string());
+    visit(state, &state.start_road, request.destination_text, 0);
+
+    const int best = BestEntryEndingAt(state, request.destination_text);
+    ShowOutcome outcome = best < 0
+        ? NoRoute()
+        : Result(state.path_list[best], FloatToStr(state.path_distance[best], request.decimal_separator));
+    state.path_list.clear();
+    state.path_distance.clear();
+    state.path_last_road.clear();
+    return outcome;
+}
+
+ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
+{
+    ChooseDestination(state, destination);
+    const std::vector<std::string> route = FillDestinationBox(state);
+    if (route.back() != destination)
+        return NoRoute();
+    std::string path = route.front();
+    for (size_t i = 1; i < route.size(); ++i)
+        path += kPathSeparator + route[i];
+    return Result(path, IntToStr(state.total_distance));
+}
+
+} // namespace
+
+ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)
+{
+    if (!StartIsChosen(state, request.start_text) || request.destination_text.empty())
+        return Message(kNotChosenMessage);
+    switch (request.criterion) {
+    case Criterion::Length: return ShowBestPath(state, request, VisitByLength);
+    case Criterion::Traffic: return ShowGreedyRoute(state, request.destination_text);
+    case Criterion::Time: return ShowBestPath(state, request, VisitByTime);
+    case Criterion::None: break;
+    }
+    return {};
+}

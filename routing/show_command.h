@@ -1,0 +1,33 @@
+#pragma once
+// The show command: checks the choices and produces what Memo1 and Edit1 show.
+
+#include "road_records.h"
+
+#include <string>
+
+extern const char* const kNotChosenMessage;  // start or destination missing
+extern const char* const kNoRouteMessage;    // no path reaches the destination
+
+enum class Criterion { None = 0, Length = 1, Traffic = 2, Time = 3 };
+
+struct ShowRequest {
+    std::string start_text;        // ComboBox1's text
+    std::string destination_text;  // ComboBox2's text
+    Criterion criterion = Criterion::Length;
+    std::string decimal_separator = ".";  // the system locale's
+};
+
+struct ShowOutcome {
+    enum class Kind {
+        Unchanged,  // no criterion chosen: nothing happens
+        Result,     // show memo and edit
+        Message,    // show message; boxes stay as they were
+        NoRoute,    // empty both boxes, then show message
+    };
+    Kind kind = Kind::Unchanged;
+    std::string memo;
+    std::string edit;
+    std::string message;
+};
+
+ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request);

@@ -1,0 +1,46 @@
+#pragma once
+// Opening the road database ("db2.mdb") and reading its table "1".
+// Qt Core + Sql only: used by the window and by the command line.
+
+#include "road_table.h"
+
+#include <QString>
+
+#include <variant>
+
+// SQLite is read; an Access file is recognised so that it can be refused clearly.
+enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown };
+
+// Tells the file's format by its first bytes; the name never decides.
+// Missing: nothing at `path`. Unreadable: a directory, a special file, or no permission.
+DatabaseFormat DetectDatabaseFormat(const QString& path);
+
+struct StorageError {
+    QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
+};
+
+// An open road database. The QSqlDatabase connection (driver QSQLITE) is registered under
+// `connection_name` and removed by CloseRoadDatabase. The connection's databaseName() is a
+// "file:" URI, not `path`: use `path` to show or reopen the file.
+struct RoadDatabase {
+    QString path;             // as given to OpenRoadDatabase
+    QString connection_name;  // empty once closed
+    DatabaseFormat format = DatabaseFormat::Unknown;
+};
+
+// Opens `path` read-write and checks that it holds a readable table "1". Never creates a
+// file and never scans the whole table: a table of 1,000,000 rows opens as fast as one of
+// six. An empty `connection_name` means Qt's default connection. Fails if that connection
+// name is already registered. On failure no connection stays registered.
+std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
+                                                          const QString& connection_name);
+
+// The first `max_rows` rows of table "1" (none when max_rows <= 0), every column in the
+// table's order under its declared name, rows in stored order (rowid; a WITHOUT ROWID table
+// in its primary key's order). Reads no more rows than asked for. Each value's kind is
+// SQLite's own type of that value, not the column's declared type.
+std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows);
+
+// Closes and removes the connection; harmless when already closed. Every QSqlQuery and
+// QSqlTableModel on the connection must be destroyed first.
+void CloseRoadDatabase(RoadDatabase& database);
