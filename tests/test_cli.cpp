@@ -1,0 +1,120 @@
+// roadfinder-cli as a user runs it: outputs, messages and exit codes.
+
+#include <QtTest>
+#include <QtSql>
+
+namespace {
+
+struct Run {
+    int status;
+    QString out;
+    QString err;
+};
+
+Run RunCli(const QStringList& args, const QString& directory)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(ROADFINDER_CLI, args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A copy of the six-road sample whose table keeps only its first `rows` rows,
+// and whose row `blank_row` (1-based, 0 for none) has an empty name.
+QString MakeDatabase(const QString& directory, const QString& name, int rows, int blank_row = 0)
+{
+    const QString path = directory + "/" + name;
+    QFile::copy(ROADFINDER_SAMPLE_DB, path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QString("DELETE FROM \"1\" WHERE rowid > %1").arg(rows));
+        query.exec(QString("UPDATE \"1\" SET roadname = '' WHERE rowid = %1").arg(blank_row));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return path;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commands_data();
+    void commands();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    MakeDatabase(dir_.path(), "db2.mdb", 6);
+    MakeDatabase(dir_.path(), "short.mdb", 4);
+    MakeDatabase(dir_.path(), "blank.mdb", 6, 3);
+}
+
+void TestCli::commands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");  // a part of standard error; empty: nothing at all
+
+    const QString noRoute = "找不到通往目的地的路徑哦！！\n";
+    QTest::newRow("roads") << QStringList{"roads"} << 0 << "中山路\n中正路\n民生路\n民權路\n忠孝路\n仁愛路\n" << "";
+    QTest::newRow("destinations") << QStringList{"destinations", "中山路"} << 0
+                                  << "中正路\n民生路\n忠孝路\n仁愛路\n民權路\n" << "";
+    QTest::newRow("route by length") << QStringList{"route", "中山路", "仁愛路"} << 0
+                                     << "從中山路－＞中正路－＞民權路－＞仁愛路\n12\n" << "";
+    QTest::newRow("route by time") << QStringList{"--criterion", "time", "route", "中山路", "仁愛路"} << 0
+                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n" << "";
+    QTest::newRow("route by traffic") << QStringList{"route", "中山路", "仁愛路", "--criterion=2"} << 0
+                                      << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\n18\n" << "";
+    QTest::newRow("typed destination off the network") << QStringList{"route", "民生路", "中正路"} << 1 << ""
+                                                       << noRoute;
+    QTest::newRow("empty destination") << QStringList{"route", "中山路", ""} << 1 << ""
+                                       << "您未選擇起始道路或目的地哦！！\n";
+    QTest::newRow("start not in the list") << QStringList{"route", "信義路", "仁愛路"} << 2 << "" << "信義路";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: roadfinder-cli" << "";
+    QTest::newRow("no command") << QStringList{} << 2 << "" << "usage: roadfinder-cli";
+    QTest::newRow("bad criterion") << QStringList{"route", "a", "b", "--criterion", "4"} << 2 << "" << "--criterion";
+    QTest::newRow("too many words") << QStringList{"roads", "x"} << 2 << "" << "usage:";
+    QTest::newRow("missing database") << QStringList{"--db", "nowhere.mdb", "roads"} << 1 << "" << "nowhere.mdb";
+    QTest::newRow("misuse before the database") << QStringList{"--db", "nowhere.mdb", "fly"} << 2 << "" << "usage:";
+    QTest::newRow("load error") << QStringList{"--db", "short.mdb", "route", "x", "y"} << 1 << ""
+                                << "道路資料表至少需要 6 列資料，目前只有 4 列\n位置：第 5 列\n";
+    QTest::newRow("empty name is an empty line") << QStringList{"--db", "blank.mdb", "roads"} << 0
+                                                 << "中山路\n中正路\n\n民權路\n忠孝路\n仁愛路\n" << "";
+}
+
+void TestCli::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const Run run = RunCli(args, dir_.path());
+    QCOMPARE(run.status, status);
+    if (out.startsWith("usage"))
+        QVERIFY2(run.out.startsWith(out), qPrintable(run.out));
+    else
+        QCOMPARE(run.out, out);
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+    else if (err.endsWith('\n'))
+        QCOMPARE(run.err, err);
+    else
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
