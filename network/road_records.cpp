@@ -1,5 +1,16 @@
 #include "road_records.h"
 
+int RowOfNode(const WorkingState& state, const DList* node)
+{
+    if (node == &state.start_road)
+        return state.start_row;
+    for (int r = 0; r < kRoadCount; ++r) {
+        if (node == &state.nodes[r])
+            return r;
+    }
+    return -1;
+}
+
 void NewRoadNameList(WorkingState& state)
 {
     state.route_head = std::make_unique<Save_roadname>();

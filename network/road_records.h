@@ -49,6 +49,7 @@ struct WorkingState {
     std::array<DList, kRoadCount> nodes;       // in table order; nodes[0] is road_head
     DList* road_head = nullptr;
     DList start_road;                          // working copy of the chosen start road
+    int start_row = -1;                        // the table row start_road was copied from
     std::vector<std::string> start_items;      // ComboBox1's items, in row order
     std::optional<std::string> picked_start;   // the start road picked last from the list
 
@@ -62,8 +63,11 @@ struct WorkingState {
     // One enumeration's entries, parallel by index; empty between shows.
     std::vector<std::string> path_list;
     std::vector<double> path_distance;
-    std::vector<std::string> path_last_road;   // the road each entry ends at
+    std::vector<std::vector<int>> path_rows;   // each entry's roads as table rows (0-based)
 };
+
+// The table row (0-based) of a node of the network or of the working start node; -1 if neither.
+int RowOfNode(const WorkingState& state, const DList* node);
 
 // --- The road-name list at state.route_head -------------------------------------
 

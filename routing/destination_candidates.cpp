@@ -80,6 +80,7 @@ std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string&
             found = named;
     }
     state.start_road = *found;
+    state.start_row = RowOfNode(state, found);
 
     CollectReachable(state, found, chosen_name);
     const SavedAlternatives taken{state.save_list, state.save_count};

@@ -18,11 +18,13 @@ bool Present(double weight)
 template <typename Weigh>
 void Visit(WorkingState& state, const DList* node, const std::string& destination, int index, Weigh weigh)
 {
+    if (state.path_rows.size() < state.path_list.size())
+        state.path_rows.resize(state.path_list.size());  // a caller that seeded only the texts
     std::string& text = state.path_list[index];
     if (!text.empty())
         text += kPathSeparator;
     text += node->roadname;
-    state.path_last_road[index] = node->roadname;
+    state.path_rows[index].push_back(RowOfNode(state, node));
 
     const LinkWeights weights = weigh(*node);
     const bool stop_here = node->roadname == destination;
@@ -32,7 +34,8 @@ void Visit(WorkingState& state, const DList* node, const std::string& destinatio
         const double total = state.path_distance[index];
         state.path_list.push_back(copy);
         state.path_distance.push_back(total + weights.right);
-        state.path_last_road.push_back(node->roadname);
+        const std::vector<int> rows = state.path_rows[index];
+        state.path_rows.push_back(rows);
         Visit(state, node->right, destination, int(state.path_list.size()) - 1, weigh);
     }
     if (Present(weights.left) && node->left && !stop_here) {

@@ -47,7 +47,8 @@ int BestEntryEndingAt(const WorkingState& state, const std::string& destination)
 {
     int best = -1;
     for (size_t i = 0; i < state.path_list.size(); ++i) {
-        if (state.path_last_road[i] != destination)
+        const int last = state.path_rows[i].back();
+        if (last < 0 || state.nodes[last].roadname != destination)
             continue;
         if (best < 0 || state.path_distance[i] < state.path_distance[best])
             best = int(i);
@@ -61,17 +62,36 @@ ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visito
 {
     state.path_list.assign(1, std::string());
     state.path_distance.assign(1, 0.0);
-    state.path_last_road.assign(1, std::string());
+    state.path_rows.assign(1, std::vector<int>());
     visit(state, &state.start_road, request.destination_text, 0);
 
     const int best = BestEntryEndingAt(state, request.destination_text);
     ShowOutcome outcome = best < 0
         ? NoRoute()
         : Result(state.path_list[best], FloatToStr(state.path_distance[best], request.decimal_separator));
+    if (best >= 0)
+        outcome.route_rows = state.path_rows[best];
     state.path_list.clear();
     state.path_distance.clear();
-    state.path_last_road.clear();
+    state.path_rows.clear();
     return outcome;
+}
+
+// The greedy route's names as table rows, following the links from the start road.
+// Stops early where rows share names and the list left one out.
+std::vector<int> RowsAlongNames(const WorkingState& state, const std::vector<std::string>& names)
+{
+    std::vector<int> rows = {state.start_row};
+    for (size_t i = 1; i < names.size() && rows.back() >= 0; ++i) {
+        const DList& node = state.nodes[rows.back()];
+        const DList* next = HasLeftLink(node) && node.left && node.left->roadname == names[i] ? node.left
+                            : HasRightLink(node) && node.right && node.right->roadname == names[i] ? node.right
+                                                                                                  : nullptr;
+        if (!next)
+            break;
+        rows.push_back(RowOfNode(state, next));
+    }
+    return rows;
 }
 
 ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
@@ -83,7 +103,9 @@ ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
     std::string path = route.front();
     for (size_t i = 1; i < route.size(); ++i)
         path += kPathSeparator + route[i];
-    return Result(path, IntToStr(state.total_distance));
+    ShowOutcome outcome = Result(path, IntToStr(state.total_distance));
+    outcome.route_rows = RowsAlongNames(state, route);
+    return outcome;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "road_records.h"
 
 #include <string>
+#include <vector>
 
 extern const char* const kNotChosenMessage;  // start or destination missing
 extern const char* const kNoRouteMessage;    // no path reaches the destination
@@ -28,6 +29,7 @@ struct ShowOutcome {
     std::string memo;
     std::string edit;
     std::string message;
+    std::vector<int> route_rows;  // the shown route's roads as table rows (0-based), for drawing
 };
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request);

@@ -78,7 +78,7 @@ std::vector<Entry> Enumerate(WorkingState& state, const std::string& start, cons
     ChooseStartRoad(state, start);
     state.path_list = {""};
     state.path_distance = {0.0};
-    state.path_last_road = {""};
+    state.path_rows = {{}};
     (by_time ? VisitByTime : VisitByLength)(state, &state.start_road, destination, 0);
     std::vector<Entry> entries;
     for (size_t i = 0; i < state.path_list.size(); ++i)
@@ -317,6 +317,11 @@ void TestRouting::showCommand()
                                                        : ShowOutcome::Kind::Message;
     QCOMPARE(int(outcome.kind), int(expected));
     QVERIFY(state.path_list.empty() && state.path_distance.empty());
+    // The rows to draw spell the same path as the text.
+    std::string drawn;
+    for (int row : outcome.route_rows)
+        drawn += (drawn.empty() ? "" : kPathSeparator) + state.nodes[row].roadname;
+    QCOMPARE(QString::fromStdString(drawn), memo.mid(1));
 }
 
 void TestRouting::showKeepsBoxesOnMessage()
@@ -382,6 +387,9 @@ void TestRouting::bestPathsAgreeWithShortestPaths()
                         QVERIFY(k < 7 && lengths[k] != 0);
                         sum += weight(k);
                     }
+                    QCOMPARE(int(shown.route_rows.size()), roads.size());
+                    for (int i = 0; i < roads.size(); ++i)
+                        QCOMPARE(QString::fromStdString(kNames[shown.route_rows[i]]), roads[i]);
                     QCOMPARE(roads.front(), QString::fromStdString(kNames[s]));
                     QCOMPARE(roads.back(), QString::fromStdString(kNames[d]));
                     QCOMPARE(sum, best[d]);
