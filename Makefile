@@ -3,7 +3,7 @@
 
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
-PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite \
+PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
              mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
              fonts-arphic-uming fonts-noto-cjk xvfb xauth
 

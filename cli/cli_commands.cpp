@@ -2,6 +2,8 @@
 
 #include "destination_candidates.h"
 #include "greedy_route.h"
+#include "network_painter.h"
+#include "network_picture.h"
 #include "road_database.h"
 #include "road_loader.h"
 
@@ -46,6 +48,23 @@ void PrintLines(const std::vector<std::string>& lines, std::ostream& out)
         out << line << '\n';
 }
 
+bool WritePicture(const WorkingState& state, const std::vector<std::string>& destinations,
+                  const ShowOutcome& shown, const CliOptions& options, std::ostream& err)
+{
+    PictureHighlight highlight;
+    highlight.start_row = state.start_row;
+    for (const std::string& name : destinations)
+        highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
+    highlight.route_rows = shown.route_rows;
+    highlight.criterion = options.criterion;
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    const QString error = WriteNetworkPicture(DescribeNetwork(state, highlight, separator),
+                                              QString::fromStdString(options.picture_path));
+    if (!error.isEmpty())
+        err << error.toStdString() << '\n';
+    return error.isEmpty();
+}
+
 int Route(WorkingState& state, const std::vector<std::string>& destinations, const CliOptions& options,
           std::ostream& out, std::ostream& err)
 {
@@ -59,6 +78,8 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
         err << shown.message << '\n';
         return 1;
     }
+    if (!options.picture_path.empty() && !WritePicture(state, destinations, shown, options, err))
+        return 1;
     out << shown.memo << '\n' << shown.edit << '\n';
     return 0;
 }

@@ -69,6 +69,11 @@ CliParse ParseCliArguments(const std::vector<std::string>& args)
                 return {std::nullopt, "--criterion takes 1, 2, 3, length, traffic or time"};
             options.criterion = *criterion;
             criterion_given = true;
+        } else if (IsOption(word, "--picture")) {
+            const auto value = OptionValue(args, i, "--picture");
+            if (!value || value->empty())
+                return {std::nullopt, "--picture needs a file name (.png or .svg)"};
+            options.picture_path = *value;
         } else {
             return {std::nullopt, "unknown option " + word};
         }
@@ -86,8 +91,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args)
     if (options.arguments.size() != command->second.arguments)
         return {std::nullopt, options.command + " takes " + std::to_string(command->second.arguments)
                                   + " argument(s)"};
-    if (criterion_given && options.command != "route")
-        return {std::nullopt, "--criterion goes with route"};
+    if ((criterion_given || !options.picture_path.empty()) && options.command != "route")
+        return {std::nullopt, "--criterion and --picture go with route"};
     return {options, ""};
 }
 
@@ -98,12 +103,14 @@ std::string CliUsage()
            "commands:\n"
            "  roads                       the start roads, one per line, in table order\n"
            "  destinations START          the destinations offered after picking START\n"
-           "  route START DEST [--criterion C]\n"
+           "  route START DEST [--criterion C] [--picture FILE]\n"
            "                              the route shown by 顯示: the path, then its total\n"
            "\n"
            "options:\n"
            "  --db PATH        the road database (default: db2.mdb in the current directory)\n"
            "  --criterion C    1 or length (最佳路徑長度, the default), 2 or traffic\n"
            "                   (考慮車流量之最短路徑), 3 or time (依時性虛擬最短路徑)\n"
+           "  --picture FILE   with route: also write the network with the route drawn on it,\n"
+           "                   as PNG or SVG by FILE's extension\n"
            "  -h, --help       this text\n";
 }

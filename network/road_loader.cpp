@@ -132,6 +132,13 @@ private:
 constexpr int kLeftOf[kRoadCount] = {1, 2, 4, 4, 5, -1};
 constexpr int kRightOf[kRoadCount] = {-1, 3, -1, 5, -1, -1};
 
+// Row 3's left link may be switched off (an unrounded length of 0), and then its speed
+// is not read at all.
+bool ReadsLeftSpeed(const RowReader& row, int r)
+{
+    return kLeftOf[r] >= 0 && (r != 2 || row.AsNumber("road_numeral") != 0.0);
+}
+
 void CheckAbsentLink(const RowReader& row, std::int32_t length, const std::string& column)
 {
     if (length != 0)
@@ -154,15 +161,40 @@ void LoadRow(const RoadTable& table, int r, std::array<DList, kRoadCount>& nodes
     node.right = kRightOf[r] >= 0 ? &nodes[kRightOf[r]] : nullptr;
     node.an_road_numeral = row.AsInteger("an_road_numeral");
 
-    // Row 3's left link may be switched off, and then its speed is not needed.
-    const bool left_link = kLeftOf[r] >= 0 && (r != 2 || row.AsNumber("road_numeral") != 0.0);
-    node.left_time = left_link ? row.Quotient("road_numeral", "vw") : 0.0;
+    node.left_time = ReadsLeftSpeed(row, r) ? row.Quotient("road_numeral", "vw") : 0.0;
     node.right_time = kRightOf[r] >= 0 ? row.Quotient("an_road_numeral", "an_vw") : 0.0;
 
     if (kLeftOf[r] < 0)
         CheckAbsentLink(row, node.road_numeral, "road_numeral");
     if (kRightOf[r] < 0)
         CheckAbsentLink(row, node.an_road_numeral, "an_road_numeral");
+}
+
+std::string CellText(const CellValue& cell)
+{
+    switch (cell.kind) {
+    case CellValue::Kind::Integer: return IntToStr(cell.integer);
+    case CellValue::Kind::Real: return FloatToStr(cell.real);
+    case CellValue::Kind::Text: return cell.text;
+    case CellValue::Kind::Null: return "";
+    case CellValue::Kind::Other: break;
+    }
+    return "?";
+}
+
+// Called once loading succeeded, so every value read here was read without error before.
+void KeepTableValues(const RoadTable& table, WorkingState& state)
+{
+    const double not_read = std::numeric_limits<double>::quiet_NaN();
+    state.table_columns = table.columns;
+    for (int r = 0; r < kRoadCount; ++r) {
+        state.row_texts[r].clear();
+        for (const CellValue& cell : table.rows[r])
+            state.row_texts[r].push_back(CellText(cell));
+        const RowReader row(table, r);
+        state.left_speed[r] = ReadsLeftSpeed(row, r) ? row.AsNumber("vw") : not_read;
+        state.right_speed[r] = kRightOf[r] >= 0 ? row.AsNumber("an_vw") : not_read;
+    }
 }
 
 } // namespace
@@ -177,6 +209,7 @@ std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& s
         return failure.error;
     }
 
+    KeepTableValues(table, state);
     // Rewire into the state's own nodes.
     for (int r = 0; r < kRoadCount; ++r) {
         state.nodes[r] = nodes[r];

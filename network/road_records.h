@@ -53,6 +53,13 @@ struct WorkingState {
     std::vector<std::string> start_items;      // ComboBox1's items, in row order
     std::optional<std::string> picked_start;   // the start road picked last from the list
 
+    // What the table said, for showing: each row's cells as text and the speeds that were
+    // divided by (NaN where a speed was not read).
+    std::vector<std::string> table_columns;
+    std::array<std::vector<std::string>, kRoadCount> row_texts;
+    std::array<double, kRoadCount> left_speed{};
+    std::array<double, kRoadCount> right_speed{};
+
     std::array<DList*, kSaveListSize> save_list{};
     int save_count = 0;
     std::array<Save_roadname, kForkNameCount> fork_names;

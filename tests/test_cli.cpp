@@ -48,6 +48,7 @@ private slots:
     void initTestCase();
     void commands_data();
     void commands();
+    void writesPictures();
 
 private:
     QTemporaryDir dir_;
@@ -114,6 +115,33 @@ void TestCli::commands()
         QCOMPARE(run.err, err);
     else
         QVERIFY2(run.err.contains(err), qPrintable(run.err));
+}
+
+void TestCli::writesPictures()
+{
+    const QString png = dir_.filePath("route.png"), svg = dir_.filePath("route.svg");
+    const Run drawn = RunCli({"route", "中山路", "仁愛路", "--picture", png}, dir_.path());
+    QCOMPARE(drawn.status, 0);
+    QCOMPARE(drawn.out, QString("從中山路－＞中正路－＞民權路－＞仁愛路\n12\n"));
+    QCOMPARE(drawn.err, QString());
+    QFile file(png);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(24);
+    QCOMPARE(head.left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(head.mid(12, 4), QByteArray("IHDR"));
+    QVERIFY(qFromBigEndian<quint32>(head.constData() + 16) > 100);  // width
+
+    QCOMPARE(RunCli({"route", "中山路", "仁愛路", "--criterion=traffic", "--picture=" + svg}, dir_.path()).status, 0);
+    QFile vector(svg);
+    QVERIFY(vector.open(QIODevice::ReadOnly));
+    const QByteArray text = vector.readAll();
+    QVERIFY(text.startsWith("<?xml") && text.contains("<svg") && text.contains("</svg>"));
+
+    const Run wrong = RunCli({"route", "中山路", "仁愛路", "--picture", dir_.filePath("route.gif")}, dir_.path());
+    QCOMPARE(wrong.status, 1);
+    QCOMPARE(wrong.out, QString());
+    QVERIFY(wrong.err.contains(".png"));
+    QCOMPARE(RunCli({"roads", "--picture", png}, dir_.path()).status, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,154 @@
+#include "network_painter.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+
+#include <cmath>
+
+namespace {
+
+const QColor kInk(0x44, 0x44, 0x44);
+const QColor kFaint(0xbb, 0xbb, 0xbb);
+const QColor kStartFill(0xd7, 0xf5, 0xd0);
+const QColor kStartEdge(0x2e, 0x7d, 0x32);
+const QColor kCandidateFill(0xff, 0xf4, 0xc2);
+
+// The window's Chinese font; the program maps the name to an installed Traditional Chinese font.
+QFont PictureFont(int pixel_size)
+{
+    QFont font(QStringLiteral("新細明體"));
+    font.setPixelSize(pixel_size);
+    return font;
+}
+
+QColor LinkColour(const NetworkPicture& picture, const LinkFigure& link)
+{
+    if (picture.greyed || link.switched_off)
+        return kFaint;
+    return link.on_route ? RouteColour(picture.route_style) : kInk;
+}
+
+void PaintArrowHead(QPainter& painter, QPointF from, QPointF to, const QColor& colour)
+{
+    const double angle = std::atan2(to.y() - from.y(), to.x() - from.x());
+    const double size = 7;
+    QPainterPath head(to);
+    head.lineTo(to - QPointF(size * std::cos(angle - 0.45), size * std::sin(angle - 0.45)));
+    head.lineTo(to - QPointF(size * std::cos(angle + 0.45), size * std::sin(angle + 0.45)));
+    head.closeSubpath();
+    painter.fillPath(head, colour);
+}
+
+void PaintLink(QPainter& painter, const NetworkPicture& picture, const LinkFigure& link)
+{
+    const QColor colour = LinkColour(picture, link);
+    QPen pen(colour, link.on_route ? 3 : 1.4);
+    if (picture.greyed || link.switched_off)
+        pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    const QPointF from(link.from.x, link.from.y), to(link.to.x, link.to.y);
+    painter.drawLine(from, to);
+    PaintArrowHead(painter, from, to, colour);
+    if (link.label.empty())
+        return;
+    painter.setFont(PictureFont(11));
+    painter.setPen(link.switched_off ? kFaint : colour);
+    const QRectF box(link.label_at.x - 12, link.label_at.y - 7, 24, 14);
+    painter.drawText(box, Qt::AlignCenter, QString::fromStdString(link.label));
+}
+
+void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigure& road)
+{
+    const QRectF box(road.centre.x - picture.road_width / 2, road.centre.y - picture.road_height / 2,
+                     picture.road_width, picture.road_height);
+    QColor fill = Qt::white, edge = picture.greyed ? kFaint : kInk;
+    double edge_width = 1;
+    if (road.mark == RoadFigure::Mark::Candidate)
+        fill = kCandidateFill;
+    if (road.mark == RoadFigure::Mark::Start) {
+        fill = kStartFill;
+        edge = kStartEdge;
+        edge_width = 2;
+    }
+    if (road.on_route) {
+        edge = RouteColour(picture.route_style);
+        edge_width = 2.5;
+    }
+    painter.setPen(QPen(edge, edge_width));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 5, 5);
+    painter.setBrush(Qt::NoBrush);
+    if (road.label.empty())
+        return;
+    const QFont font = PictureFont(13);
+    painter.setFont(font);
+    painter.setPen(kInk);
+    const QString name = QFontMetricsF(font).elidedText(QString::fromStdString(road.label), Qt::ElideRight,
+                                                         box.width() - 6);
+    painter.drawText(box, Qt::AlignCenter, name);
+}
+
+} // namespace
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")});
+}
+
+QColor RouteColour(NetworkPicture::RouteStyle style)
+{
+    return style == NetworkPicture::RouteStyle::Greedy ? QColor(0xe6, 0x51, 0x00) : QColor(0x15, 0x65, 0xc0);
+}
+
+void PaintNetwork(QPainter& painter, const NetworkPicture& picture)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const LinkFigure& link : picture.links)
+        PaintLink(painter, picture, link);
+    for (const RoadFigure& road : picture.roads)
+        PaintRoad(painter, picture, road);
+    if (!picture.caption.empty()) {
+        painter.setFont(PictureFont(13));
+        painter.setPen(RouteColour(picture.route_style));
+        const QRectF box(0, picture.caption_at.y - 10, picture.width, 20);
+        painter.drawText(box, Qt::AlignCenter, QString::fromStdString(picture.caption));
+    }
+    painter.restore();
+}
+
+QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(QSize(int(picture.width), int(picture.height)));
+        svg.setViewBox(QRectF(0, 0, picture.width, picture.height));
+        svg.setTitle(QStringLiteral("roadfinder"));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
+        PaintNetwork(painter, picture);
+        painter.end();
+        return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("無法寫入圖檔「%1」").arg(path);
+    }
+    if (suffix != QLatin1String("png"))
+        return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);
+    const int scale = 2;  // sharp on high-density screens and in documents
+    QImage image(int(picture.width) * scale, int(picture.height) * scale, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    PaintNetwork(painter, picture);
+    painter.end();
+    if (!image.save(path, "PNG"))
+        return QStringLiteral("無法寫入圖檔「%1」").arg(path);
+    return QString();
+}
