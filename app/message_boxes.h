@@ -1,0 +1,23 @@
+#pragma once
+// The one place where the window talks to the user in boxes. Each box is a function
+// object, so that tests can capture what would be shown instead of running a modal loop.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+struct Prompts {
+    std::function<void(const QString&)> show_message;  // information, one OK button
+    std::function<void(const QString&)> show_error;    // error icon, one OK button
+    std::function<bool(const QString&)> confirm;       // a question: true when agreed
+};
+
+// The real boxes, owned by `parent` (null: no owner) and titled with the application name.
+Prompts MessageBoxPrompts(QWidget* parent);
+
+// Error texts end in a full stop when the first line's last character sorts after ".":
+// a letter, a digit or a Chinese character gets one; ".", "!" or ")" is kept as it is,
+// and so is the Chinese "。", "！" or "？".
+QString WithFullStop(const QString& text);

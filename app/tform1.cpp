@@ -1,0 +1,141 @@
+#include "tform1.h"
+
+#include "destination_candidates.h"
+#include "greedy_route.h"
+#include "road_database.h"
+#include "road_grid.h"
+#include "road_loader.h"
+#include "show_command.h"
+#include "ui_tform1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSqlDatabase>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Text(const QComboBox* box) { return box->currentText().toStdString(); }
+
+// Adding to an empty combo box makes its first item current and shows it; the text
+// field must keep what it showed (the prompt, or nothing).
+void AppendItemsKeepingText(QComboBox* box, const std::vector<std::string>& items) {
+    const QString shown = box->currentText();
+    for (const std::string& item : items)
+        box->addItem(QString::fromStdString(item));
+    box->setCurrentIndex(-1);
+    box->setEditText(shown);
+}
+
+// A handler runs on a pick from the list only. QComboBox picks the item that typed text
+// equals when its field's editing finishes (Return, or leaving the field) and reports that
+// as `activated`: the combo box is cut off from that signal of its field.
+void MakePickOnly(QComboBox* box) {
+    QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), prompts_(MessageBoxPrompts(this)) {
+    ui_->setupUi(this);
+    grid_ = new RoadGrid(ui_->DBGrid1, &prompts_, this);
+    MakePickOnly(ui_->ComboBox1);
+    MakePickOnly(ui_->ComboBox2);
+    connect(ui_->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Click);
+    connect(ui_->ComboBox2, &QComboBox::activated, this, &TForm1::ComboBox2Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetPrompts(Prompts prompts) {
+    prompts_ = std::move(prompts);
+}
+
+std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database) {
+    auto rows = ReadRoadRows(database, kRoadCount);
+    if (const auto* error = std::get_if<StorageError>(&rows))
+        return error->message;
+    if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), state_))
+        return QString::fromStdString(FormatLoadError(*error));
+    AppendItemsKeepingText(ui_->ComboBox1, state_.start_items);
+    return std::nullopt;
+}
+
+void TForm1::FormCreate(const RoadDatabase& database) {
+    const std::optional<QString> load_problem = LoadNetwork(database);
+    // The grid edits through Qt's SQLite driver; an Access file is read, never written.
+    const std::optional<QString> grid_problem =
+        database.format == DatabaseFormat::SQLite
+            ? grid_->Open(QSqlDatabase::database(database.connection_name, false))
+            : QStringLiteral("這是 Access 格式的資料庫，表格只能顯示與修改 SQLite 資料庫");
+    // One box: a table that cannot be read usually fails the grid for the same reason.
+    if (load_problem)
+        prompts_.show_error(*load_problem);
+    else if (grid_problem)
+        prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*grid_problem));
+}
+
+void TForm1::ComboBox1Click() {
+    ui_->ComboBox2->clear();
+    ui_->ComboBox2->clearEditText();
+    AppendItemsKeepingText(ui_->ComboBox2, ChooseStartRoad(state_, Text(ui_->ComboBox1)));
+}
+
+void TForm1::ComboBox2Click() {
+    ChooseDestination(state_, Text(ui_->ComboBox2));
+}
+
+void TForm1::Button1Click() {
+    ShowRequest request;
+    request.start_text = Text(ui_->ComboBox1);
+    request.destination_text = Text(ui_->ComboBox2);
+    request.criterion = ui_->RadioButton1->isChecked()   ? Criterion::Length
+                        : ui_->RadioButton2->isChecked() ? Criterion::Traffic
+                        : ui_->RadioButton3->isChecked() ? Criterion::Time
+                                                         : Criterion::None;
+    request.decimal_separator = QLocale::system().decimalPoint().toStdString();
+    const ShowOutcome outcome = ShowRoute(state_, request);
+    switch (outcome.kind) {
+    case ShowOutcome::Kind::Result:
+        ui_->Memo1->setPlainText(QString::fromStdString(outcome.memo));
+        ui_->Edit1->setText(QString::fromStdString(outcome.edit));
+        break;
+    case ShowOutcome::Kind::NoRoute:
+        ui_->Memo1->clear();
+        ui_->Edit1->clear();
+        ShowMessage(QString::fromStdString(outcome.message));
+        break;
+    case ShowOutcome::Kind::Message:
+        ShowMessage(QString::fromStdString(outcome.message));
+        break;
+    case ShowOutcome::Kind::Unchanged:
+        break;
+    }
+}
+
+void TForm1::Button2Click() {
+    ui_->Edit1->clear();
+    ui_->Memo1->clear();
+}
+
+// "顯示道路" was placed on the window but never given any work.
+void TForm1::Button3Click() {}
+
+void TForm1::ShowMessage(const QString& text) {
+    prompts_.show_message(text);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (grid_->MayClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,731 @@
+// The window: its design, the handlers' wiring to the core, start-up, the grid's writes.
+
+#include "guarded_application.h"
+#include "message_boxes.h"
+#include "road_table_model.h"
+#include "show_command.h"
+#include "startup.h"
+#include "tform1.h"
+#include "destination_candidates.h"
+#include "road_database.h"
+#include "road_loader.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
+const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
+
+// What the message boxes would have shown; `answer` is every question's reply.
+struct Boxes {
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+    bool answer = true;
+
+    Prompts Capture() {
+        Prompts prompts;
+        prompts.show_message = [this](const QString& text) { messages << text; };
+        prompts.show_error = [this](const QString& text) { errors << text; };
+        prompts.confirm = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
+        return prompts;
+    }
+};
+
+// Runs statements on the file through a connection of the test's own.
+QVariant Query(const QString& path, const QString& sql) {
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        QSqlQuery query(db);
+        for (const QString& statement : sql.split(';', Qt::SkipEmptyParts)) {
+            if (!query.exec(statement))
+                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+        }
+        if (query.next())
+            result = query.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+// A fresh copy for every call: QFile::copy never overwrites.
+QString CopySample(const QTemporaryDir& dir) {
+    static int copies = 0;
+    const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
+    if (!QFile::copy(kSample, path))
+        qFatal("cannot copy %s", qPrintable(kSample));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+template <typename T>
+T* Control(const std::unique_ptr<Session>& session, const char* name) {
+    return session->form->findChild<T*>(QLatin1String(name));
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    Boxes boxes_;
+
+    std::unique_ptr<Session> Start(const QString& path) {
+        boxes_ = Boxes{};
+        auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
+        if (!std::holds_alternative<std::unique_ptr<Session>>(started))
+            return nullptr;
+        return std::move(std::get<std::unique_ptr<Session>>(started));
+    }
+    std::unique_ptr<Session> StartShown(const QString& path) {
+        auto session = Start(path);
+        if (session) {
+            session->form->show();
+            session->form->activateWindow();
+            if (!QTest::qWaitForWindowActive(session->form.get()))
+                return nullptr;  // typing needs the focus
+        }
+        return session;
+    }
+    void PickStart(const std::unique_ptr<Session>& session, int steps) {
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(Control<QComboBox>(session, "ComboBox1"), Qt::Key_Down);
+    }
+    void PickDestination(const std::unique_ptr<Session>& session, const QString& name) {
+        auto* box = Control<QComboBox>(session, "ComboBox2");
+        while (box->currentText() != name && box->currentIndex() < box->count() - 1)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
+
+private slots:
+    void initTestCase() {
+        InstallFontSubstitutes();
+        QVERIFY(dir_.isValid());
+    }
+
+    void design_data();
+    void design();
+    void initialState();
+    void tabOrder();
+    void radioButtonsAreOneGroup();
+    void pickFillsDestinations();
+    void typingRunsNoHandler_data();
+    void typingRunsNoHandler();
+    void showWithNothingChosen();
+    void resultPerMode_data();
+    void resultPerMode();
+    void clearKeepsChoices();
+    void noRouteEmptiesBoxes();
+    void missingDatabaseEndsWithoutWindow();
+    void loadErrorStillOpensWindow();
+    void gridShowsTable();
+    void gridWritesEditOnRowChange();
+    void gridRefusesValue_data();
+    void gridRefusesValue();
+    void gridInsertsRows();
+    void gridDeletesAfterQuestion_data();
+    void gridDeletesAfterQuestion();
+    void gridWritesPendingEditOnClose();
+    void gridReadOnlyKeepsEdit();
+    void fullStop_data();
+    void fullStop();
+    void fitOnScreen_data();
+    void fitOnScreen();
+    void commandLine_data();
+    void commandLine();
+    void exceptionInHandlerIsReported();
+};
+
+namespace {
+
+QString ShownText(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* box = qobject_cast<const QComboBox*>(widget))
+        return box->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        return memo->toPlainText();
+    return QString();
+}
+
+// The design gives character heights in pixels at 96 dpi.
+int DesignPixels(const QFont& font) {
+    return qRound(font.pointSizeF() * 96.0 / 72.0);
+}
+
+// Opens the cell's editor and types `text` into it; the editor stays open.
+QLineEdit* EditCell(QTableView* view, const QModelIndex& index, const QString& text) {
+    view->setFocus();
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QLineEdit* editor = nullptr;  // closed editors linger, hidden, until deleted later
+    for (QLineEdit* candidate : view->viewport()->findChildren<QLineEdit*>()) {
+        if (!candidate->isHidden())
+            editor = candidate;
+    }
+    if (editor) {
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    return editor;
+}
+
+QModelIndex Cell(const QTableView* view, int row, const char* column) {
+    auto* model = static_cast<QSqlTableModel*>(view->model());
+    return model->index(row, model->fieldIndex(QLatin1String(column)));
+}
+
+}  // namespace
+
+void TestWindow::design_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    const QString ming = QStringLiteral("新細明體"), sans = QStringLiteral("MS Sans Serif");
+    auto row = [](const char* name, const char* text, QRect rect, const QString& family, int px) {
+        QTest::newRow(name) << QString::fromUtf8(text) << rect << family << px;
+    };
+    row("Label1", "起點:", {112, 26, 49, 20}, ming, 16);
+    row("ComboBox1", "請選擇起始道路", {170, 23, 145, 24}, sans, 16);
+    row("Label2", "目的地:", {436, 25, 52, 16}, ming, 16);
+    row("ComboBox2", "請選擇目的道路", {504, 21, 145, 24}, sans, 16);
+    row("Label3", "選擇您的需求", {64, 72, 96, 16}, ming, 16);
+    row("RadioButton1", "最佳路徑長度", {192, 64, 105, 33}, sans, 11);
+    row("RadioButton2", "考慮車流量之最短路徑", {345, 64, 169, 33}, sans, 11);
+    row("RadioButton3", "依時性虛擬最短路徑", {560, 65, 153, 33}, sans, 11);
+    row("Label4", "總距離:", {258, 124, 52, 16}, ming, 16);
+    row("Edit1", "", {328, 123, 121, 21}, sans, 11);
+    row("Label5", "行經之路徑:", {232, 176, 84, 16}, ming, 16);
+    row("Memo1", "", {328, 168, 289, 201}, sans, 11);
+    row("Button1", "顯示", {656, 200, 75, 33}, ming, 11);
+    row("Button2", "清除", {656, 249, 73, 32}, ming, 11);
+    row("DBGrid1", "", {616, 304, 320, 120}, sans, 11);
+    row("Label7", "道路1:", {77, 447, 39, 17}, ming, 13);
+    row("Edit2", "中山路", {123, 444, 121, 21}, sans, 11);
+    row("Label6", "連接道路2:", {267, 448, 65, 16}, ming, 13);
+    row("Edit3", "", {337, 445, 121, 21}, sans, 11);
+    row("Label8", "距離為:", {489, 448, 42, 13}, ming, 13);
+    row("Edit4", "", {539, 444, 121, 21}, sans, 11);
+    row("Button3", "顯示道路", {705, 437, 73, 33}, ming, 11);
+}
+
+void TestWindow::design() {
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    auto session = Start(CopySample(dir_));
+    QVERIFY(session);
+    auto* widget = session->form->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(ShownText(widget), text);
+    QCOMPARE(widget->geometry(), geometry);
+    QVERIFY(session->form->rect().contains(geometry));
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(DesignPixels(widget->font()), pixels);
+}
+
+void TestWindow::initialState() {
+    auto session = Start(CopySample(dir_));
+    QVERIFY(session);
+    QVERIFY(boxes_.errors.isEmpty());
+    QCOMPARE(session->form->windowTitle(), QStringLiteral("Form1"));
+    for (const char* name : {"ComboBox1", "ComboBox2"}) {
+        auto* box = Control<QComboBox>(session, name);
+        QVERIFY(box->isEditable());
+        QCOMPARE(box->insertPolicy(), QComboBox::NoInsert);
+        QCOMPARE(box->currentIndex(), -1);
+    }
+    QStringList items;
+    for (int i = 0; i < Control<QComboBox>(session, "ComboBox1")->count(); ++i)
+        items << Control<QComboBox>(session, "ComboBox1")->itemText(i);
+    QCOMPARE(items, kSampleRoads);
+    QCOMPARE(Control<QComboBox>(session, "ComboBox2")->count(), 0);
+    QVERIFY(Control<QRadioButton>(session, "RadioButton1")->isChecked());
+    QVERIFY(!Control<QRadioButton>(session, "RadioButton2")->isChecked());
+    QVERIFY(!Control<QRadioButton>(session, "RadioButton3")->isChecked());
+    QVERIFY(!Control<QLineEdit>(session, "Edit1")->isEnabled());
+    QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestWindow::tabOrder() {
+    const QStringList order = {"Edit1", "Edit2", "Edit3", "Button2", "Memo1", "ComboBox1", "ComboBox2",
+                               "Button1", "RadioButton1", "RadioButton2", "RadioButton3", "Button3",
+                               "Edit4", "DBGrid1"};
+    auto session = Start(CopySample(dir_));
+    QVERIFY(session);
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = session->form->findChild<QWidget*>(order[i])->nextInFocusChain();
+        while (!order.contains(next->objectName()))
+            next = next->nextInFocusChain();
+        QCOMPARE(next->objectName(), order[i + 1]);
+    }
+}
+
+void TestWindow::radioButtonsAreOneGroup() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    const QStringList names = {"RadioButton1", "RadioButton2", "RadioButton3"};
+    for (const QString& clicked : {names[2], names[1], names[0]}) {
+        QTest::mouseClick(session->form->findChild<QRadioButton*>(clicked), Qt::LeftButton);
+        for (const QString& name : names)
+            QCOMPARE(session->form->findChild<QRadioButton*>(name)->isChecked(), name == clicked);
+    }
+}
+
+void TestWindow::pickFillsDestinations() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    auto rows = ReadRoadRows(session->database, kRoadCount);
+    WorkingState core;
+    QVERIFY(!LoadRoadNetwork(std::get<RoadTable>(rows), core));
+    auto* destinations = Control<QComboBox>(session, "ComboBox2");
+    for (int pick = 1; pick <= 2; ++pick) {  // the second pick replaces the first one's list
+        PickStart(session, 1);
+        QCOMPARE(Control<QComboBox>(session, "ComboBox1")->currentText(), kSampleRoads[pick - 1]);
+        QStringList expected;
+        for (const std::string& name : ChooseStartRoad(core, kSampleRoads[pick - 1].toStdString()))
+            expected << QString::fromStdString(name);
+        QStringList shown;
+        for (int i = 0; i < destinations->count(); ++i)
+            shown << destinations->itemText(i);
+        QCOMPARE(shown, expected);
+        QCOMPARE(destinations->currentText(), QString());
+        QCOMPARE(destinations->currentIndex(), -1);
+    }
+}
+
+void TestWindow::typingRunsNoHandler_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending");
+    for (const char* ending : {"nothing", "Return", "focus out"}) {
+        QTest::addRow("ComboBox1, %s", ending) << "ComboBox1" << "中山路" << QString(ending);
+        QTest::addRow("ComboBox2, %s", ending) << "ComboBox2" << "仁愛路" << QString(ending);
+    }
+}
+
+// The text equals an item each time: Return or leaving the field would otherwise pick it.
+void TestWindow::typingRunsNoHandler() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    PickStart(session, 2);  // ComboBox2 gets items to match
+    auto* destinations = Control<QComboBox>(session, "ComboBox2");
+    const int destination_count = destinations->count();
+    auto* typed_into = session->form->findChild<QComboBox*>(box);
+    QSignalSpy picks(typed_into, &QComboBox::activated);
+    typed_into->setFocus();
+    typed_into->lineEdit()->selectAll();
+    TypeText(typed_into, typed);
+    if (ending == QLatin1String("Return"))
+        QTest::keyClick(typed_into, Qt::Key_Return);
+    else if (ending == QLatin1String("focus out"))
+        Control<QLineEdit>(session, "Edit2")->setFocus();
+    QCOMPARE(typed_into->currentText(), typed);
+    QCOMPARE(picks.count(), 0);
+    QCOMPARE(destinations->count(), destination_count);  // ComboBox1's handler did not refill it
+    QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), kSampleRoads.size());
+}
+
+void TestWindow::showWithNothingChosen() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    auto* show = Control<QPushButton>(session, "Button1");
+    QTest::mouseClick(show, Qt::LeftButton);
+    PickStart(session, 1);  // a start but no destination
+    QTest::mouseClick(show, Qt::LeftButton);
+    const QString expected = QString::fromUtf8(kNotChosenMessage);
+    QCOMPARE(boxes_.messages, QStringList({expected, expected}));
+    QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->toPlainText(), QString());
+    QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), QString());
+}
+
+void TestWindow::resultPerMode_data() {
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("edit");
+    const QString dot = QLocale::system().decimalPoint();
+    QTest::newRow("length") << "RadioButton1" << "從中山路－＞中正路－＞民權路－＞仁愛路" << "12";
+    QTest::newRow("traffic") << "RadioButton2" << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路" << "18";
+    // Each link takes 0.1: the three-link path wins (0.30000000000000004 shows as 0.3).
+    QTest::newRow("time") << "RadioButton3" << "從中山路－＞中正路－＞民權路－＞仁愛路" << "0" + dot + "3";
+}
+
+void TestWindow::resultPerMode() {
+    QFETCH(QString, radio);
+    QFETCH(QString, memo);
+    QFETCH(QString, edit);
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    PickStart(session, 1);
+    PickDestination(session, QStringLiteral("仁愛路"));
+    QTest::mouseClick(session->form->findChild<QRadioButton*>(radio), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->toPlainText(), memo);
+    QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), edit);
+    QVERIFY(boxes_.messages.isEmpty());
+}
+
+void TestWindow::clearKeepsChoices() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    PickStart(session, 1);
+    PickDestination(session, QStringLiteral("仁愛路"));
+    auto* memo = Control<QPlainTextEdit>(session, "Memo1");
+    auto* total = Control<QLineEdit>(session, "Edit1");
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    const QString shown_memo = memo->toPlainText(), shown_total = total->text();
+    QVERIFY(!shown_memo.isEmpty());
+    QTest::mouseClick(Control<QPushButton>(session, "Button2"), Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), QString());
+    QCOMPARE(total->text(), QString());
+    QCOMPARE(Control<QComboBox>(session, "ComboBox1")->currentText(), QStringLiteral("中山路"));
+    QCOMPARE(Control<QComboBox>(session, "ComboBox2")->currentText(), QStringLiteral("仁愛路"));
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), shown_memo);
+    QCOMPARE(total->text(), shown_total);
+    Control<QLineEdit>(session, "Edit3")->setText(QStringLiteral("民生路"));
+    QTest::mouseClick(Control<QPushButton>(session, "Button3"), Qt::LeftButton);  // does nothing
+    QCOMPARE(memo->toPlainText(), shown_memo);
+    QCOMPARE(total->text(), shown_total);
+    QVERIFY(boxes_.messages.isEmpty() && boxes_.errors.isEmpty());
+}
+
+// A typed destination that the traffic-flow walk never reaches.
+void TestWindow::noRouteEmptiesBoxes() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    PickStart(session, 1);
+    PickDestination(session, QStringLiteral("仁愛路"));
+    QTest::mouseClick(Control<QRadioButton>(session, "RadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    QVERIFY(!Control<QLineEdit>(session, "Edit1")->text().isEmpty());
+    auto* destination = Control<QComboBox>(session, "ComboBox2");
+    destination->setFocus();
+    destination->lineEdit()->selectAll();
+    TypeText(destination, QStringLiteral("不存在路"));
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->toPlainText(), QString());
+    QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), QString());
+    QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNoRouteMessage)});
+}
+
+void TestWindow::missingDatabaseEndsWithoutWindow() {
+    const QString path = dir_.filePath(QStringLiteral("missing.mdb"));
+    Boxes boxes;
+    auto started = StartRoadfinder(StartupOptions{path}, boxes.Capture());
+    QVERIFY(std::holds_alternative<int>(started));
+    QCOMPARE(std::get<int>(started), 1);
+    QCOMPARE(boxes.errors.size(), 1);
+    QVERIFY(boxes.errors[0].contains(QStringLiteral("missing.mdb")));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TForm1*>(widget));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestWindow::loadErrorStillOpensWindow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("novw.mdb"));
+    QString sql = QStringLiteral("CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
+                                 " an_road_numeral REAL, an_vw REAL)");
+    for (int i = 1; i <= 6; ++i)
+        sql += QStringLiteral(";INSERT INTO \"1\" VALUES (%1, 'R%1', 1, 0, 1)").arg(i);
+    Query(path, sql);
+    auto session = Start(path);
+    QVERIFY(session);
+    QCOMPARE(boxes_.errors.size(), 1);
+    QVERIFY(boxes_.errors[0].contains(QStringLiteral("vw")));
+    QVERIFY(boxes_.errors[0].contains(QLatin1Char('\n')));  // the message, then where
+    QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), 0);
+    QCOMPARE(Control<QTableView>(session, "DBGrid1")->model()->rowCount(), 6);
+}
+
+void TestWindow::gridShowsTable() {
+    auto session = Start(CopySample(dir_));
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    auto* model = static_cast<RoadTableModel*>(view->model());
+    QStringList titles;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!view->isColumnHidden(column))
+            titles << model->headerData(column, Qt::Horizontal).toString();
+    }
+    QCOMPARE(titles, QStringList({"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
+    QVERIFY(view->isColumnHidden(model->RowidColumn()));
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(view->currentIndex().row(), 5);
+    QVERIFY(!view->verticalHeader()->isHidden());
+    QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(Cell(view, 1, "roadname").data().toString(), QStringLiteral("中正路"));
+}
+
+void TestWindow::gridWritesEditOnRowChange() {
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    const int width = view->columnWidth(0) + 17;
+    view->setColumnWidth(0, width);
+    QLineEdit* editor = EditCell(view, Cell(view, 1, "vw"), QStringLiteral("2.25"));
+    QVERIFY(editor);
+    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);  // not yet
+    QTest::keyClick(editor, Qt::Key_Up);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 2.25);
+    QCOMPARE(view->currentIndex(), Cell(view, 0, "vw"));  // the write re-read the table
+    QVERIFY(view->isColumnHidden(static_cast<RoadTableModel*>(view->model())->RowidColumn()));
+    QCOMPARE(view->columnWidth(0), width);
+}
+
+void TestWindow::gridRefusesValue_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("fraction in INTEGER") << "number" << "2.5";
+    QTest::newRow("text in INTEGER") << "number" << "abc";
+    QTest::newRow("text in REAL") << "vw" << "fast";
+}
+
+void TestWindow::gridRefusesValue() {
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    const QModelIndex cell = Cell(view, 1, column.toLatin1().constData());
+    const QVariant old_value = cell.data();
+    QLineEdit* editor = EditCell(view, cell, typed);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(boxes_.errors.size(), 1);
+    QVERIFY(boxes_.errors[0].contains(column));
+    QCOMPARE(Cell(view, 1, column.toLatin1().constData()).data(), old_value);
+    const QString sql = QStringLiteral("SELECT \"%1\" FROM \"1\" WHERE rowid = 2").arg(column);
+    QCOMPARE(Query(path, sql), old_value);
+}
+
+void TestWindow::gridInsertsRows() {
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(view->model()->rowCount(), 7);
+    QCOMPARE(view->currentIndex().row(), 6);
+    EditCell(view, Cell(view, 6, "roadname"), QStringLiteral("R7"));
+    QLineEdit* editor = EditCell(view, Cell(view, 6, "number"), QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
+    QCOMPARE(Query(path, "SELECT roadname || number FROM \"1\" WHERE rowid = 7").toString(), QStringLiteral("R77"));
+    // Down on the last row opens a new row; left untouched, it is dropped, not written.
+    view->setCurrentIndex(Cell(view, 6, "number"));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->model()->rowCount(), 8);
+    QCOMPARE(view->currentIndex().row(), 7);
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->model()->rowCount(), 7);
+    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+}
+
+void TestWindow::gridDeletesAfterQuestion_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("agreed") << true << 5;
+    QTest::newRow("cancelled") << false << 6;
+}
+
+void TestWindow::gridDeletesAfterQuestion() {
+    QFETCH(bool, answer);
+    QFETCH(int, rows);
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    boxes_.answer = answer;
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    view->setCurrentIndex(Cell(view, 1, "roadname"));
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(boxes_.questions.size(), 1);
+    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), rows);
+    QCOMPARE(view->model()->rowCount(), rows);
+    QCOMPARE(Cell(view, 1, "roadname").data().toString(), kSampleRoads[answer ? 2 : 1]);
+    QVERIFY(boxes_.errors.isEmpty());
+}
+
+void TestWindow::gridWritesPendingEditOnClose() {
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    QVERIFY(EditCell(view, Cell(view, 2, "vw"), QStringLiteral("77")));  // still being typed
+    QVERIFY(session->form->close());
+    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 77.0);
+    QVERIFY(boxes_.questions.isEmpty());
+}
+
+// root writes through chmod 444, so the connection itself is opened read-only.
+void TestWindow::gridReadOnlyKeepsEdit() {
+    const QString path = CopySample(dir_);
+    const QString connection = QStringLiteral("readonly");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+    }
+    {
+        Boxes boxes;
+        TForm1 form;
+        form.SetPrompts(boxes.Capture());
+        form.FormCreate(RoadDatabase{path, connection, DatabaseFormat::SQLite});
+        form.show();
+        QVERIFY(boxes.errors.isEmpty());
+        auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QTest::keyClick(EditCell(view, Cell(view, 1, "vw"), QStringLiteral("5")), Qt::Key_Up);
+        QCOMPARE(boxes.errors.size(), 1);
+        QVERIFY(boxes.errors[0].contains(QStringLiteral("readonly")));
+        QCOMPARE(Cell(view, 1, "vw").data().toDouble(), 5.0);  // kept in the grid
+        QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);
+        boxes.answer = false;  // stay
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        boxes.answer = true;  // close anyway
+        QVERIFY(form.close());
+        QCOMPARE(boxes.questions.size(), 2);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void TestWindow::fullStop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Invalid variant type conversion" << "Invalid variant type conversion.";
+    QTest::newRow("digit") << "row 12" << "row 12.";
+    QTest::newRow("Chinese") << "找不到資料表" << "找不到資料表.";
+    QTest::newRow("slash sorts after") << "a/" << "a/.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("exclamation") << "Stop!" << "Stop!";
+    QTest::newRow("parenthesis") << "(x)" << "(x)";
+    QTest::newRow("quote") << "Field 'vw'" << "Field 'vw'";
+    QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。" << "找不到資料庫檔案「db2.mdb」。";
+    QTest::newRow("Chinese closing bracket") << "資料表「1」" << "資料表「1」.";
+    QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列" << "Field 'vw' not found.\n位置：第 2 列";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty first line") << "\nsecond" << "\nsecond";
+}
+
+void TestWindow::fullStop() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(WithFullStop(text), shown);
+}
+
+void TestWindow::fitOnScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 89);
+    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QPoint(0, 3);
+    QTest::newRow("smaller than the window") << QRect(0, 0, 800, 480) << QPoint(0, 0);
+    QTest::newRow("panel on the left") << QRect(64, 0, 1216, 800) << QPoint(64, 89);
+    QTest::newRow("second screen") << QRect(1280, 0, 1920, 1080) << QPoint(1280, 89);
+}
+
+void TestWindow::fitOnScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QPoint, corner);
+    QCOMPARE(FitOnScreen(QRect(-77, 89, 956, 597), available), corner);
+}
+
+void TestWindow::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");  // -1: go on
+    QTest::addColumn<QString>("path");
+    QTest::newRow("default") << QStringList{"roadfinder"} << -1 << "db2.mdb";
+    QTest::newRow("--db PATH") << QStringList{"roadfinder", "--db", "/d/x.db"} << -1 << "/d/x.db";
+    QTest::newRow("--db=PATH") << QStringList{"roadfinder", "--db=/d/y.db"} << -1 << "/d/y.db";
+    QTest::newRow("help") << QStringList{"roadfinder", "--help"} << 0 << "";
+    QTest::newRow("unknown option") << QStringList{"roadfinder", "--bogus"} << 1 << "";
+    QTest::newRow("missing value") << QStringList{"roadfinder", "--db"} << 1 << "";
+    QTest::newRow("stray argument") << QStringList{"roadfinder", "db2.mdb"} << 1 << "";
+}
+
+void TestWindow::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, path);
+    const auto parsed = ParseCommandLine(arguments);
+    if (status < 0)
+        QCOMPARE(std::get<StartupOptions>(parsed).database_path, path);
+    else
+        QCOMPARE(std::get<int>(parsed), status);
+}
+
+namespace {
+struct Thrower : QObject {
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("Floating point division by zero");
+        return QObject::event(event);
+    }
+};
+}  // namespace
+
+void TestWindow::exceptionInHandlerIsReported() {
+    auto* app = static_cast<GuardedApplication*>(qApp);
+    QStringList reported;
+    const auto keep = app->report_error;
+    app->report_error = [&reported](const QString& text) { reported << text; };
+    Thrower thrower;
+    QEvent first(QEvent::User), second(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &first);
+    QCoreApplication::sendEvent(&thrower, &second);  // the program went on
+    app->report_error = keep;
+    QCOMPARE(reported, QStringList({"Floating point division by zero", "Floating point division by zero"}));
+}
+
+int main(int argc, char** argv) {
+    GuardedApplication app(argc, argv);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window.moc"
