@@ -1,6 +1,7 @@
 // roadfinder: the window. Start-up lives in startup.cpp so that tests can run it.
 
 #include "guarded_application.h"
+#include "network_painter.h"
 #include "startup.h"
 #include "tform1.h"
 

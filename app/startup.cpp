@@ -50,12 +50,6 @@ std::variant<StartupOptions, int> ParseCommandLine(const QStringList& arguments)
     return options;
 }
 
-void InstallFontSubstitutes() {
-    QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")});
-}
-
 QPoint FitOnScreen(const QRect& designed_frame, const QRect& available) {
     return QPoint(Clamp(designed_frame.left(), designed_frame.width(), available.left(), available.width()),
                   Clamp(designed_frame.top(), designed_frame.height(), available.top(), available.height()));

@@ -22,10 +22,6 @@ struct StartupOptions {
 // (help printed: 0; a bad command line, reported on stderr: 1).
 std::variant<StartupOptions, int> ParseCommandLine(const QStringList& arguments);
 
-// Chinese captions are designed in "新細明體" and "MS Sans Serif", which no free system
-// has: map them to installed fonts with Traditional Chinese glyphs, before any widget.
-void InstallFontSubstitutes();
-
 // Where the window's top-left corner goes: the designed place, moved just far enough for
 // the whole frame to lie on the screen's available area.
 QPoint FitOnScreen(const QRect& designed_frame, const QRect& available);

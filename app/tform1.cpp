@@ -2,6 +2,7 @@
 
 #include "destination_candidates.h"
 #include "greedy_route.h"
+#include "network_view.h"
 #include "road_database.h"
 #include "road_grid.h"
 #include "road_loader.h"
@@ -20,6 +21,8 @@
 namespace {
 
 std::string Text(const QComboBox* box) { return box->currentText().toStdString(); }
+
+std::string DecimalSeparator() { return QLocale::system().decimalPoint().toStdString(); }
 
 // Adding to an empty combo box makes its first item current and shows it; the text
 // field must keep what it showed (the prompt, or nothing).
@@ -77,6 +80,7 @@ void TForm1::FormCreate(const RoadDatabase& database) {
             ? grid_->Open(QSqlDatabase::database(database.connection_name, false))
             : QStringLiteral("這是 Access 格式的資料庫，表格只能顯示與修改 SQLite 資料庫");
     // One box: a table that cannot be read usually fails the grid for the same reason.
+    RedrawNetwork();
     if (load_problem)
         prompts_.show_error(*load_problem);
     else if (grid_problem)
@@ -86,7 +90,13 @@ void TForm1::FormCreate(const RoadDatabase& database) {
 void TForm1::ComboBox1Click() {
     ui_->ComboBox2->clear();
     ui_->ComboBox2->clearEditText();
-    AppendItemsKeepingText(ui_->ComboBox2, ChooseStartRoad(state_, Text(ui_->ComboBox1)));
+    const std::vector<std::string> candidates = ChooseStartRoad(state_, Text(ui_->ComboBox1));
+    AppendItemsKeepingText(ui_->ComboBox2, candidates);
+    highlight_ = PictureHighlight();
+    highlight_.start_row = state_.start_row;
+    for (const std::string& name : candidates)
+        highlight_.candidate_rows.push_back(RowOfRoadNamed(state_, name));
+    RedrawNetwork();
 }
 
 void TForm1::ComboBox2Click() {
@@ -101,8 +111,13 @@ void TForm1::Button1Click() {
                         : ui_->RadioButton2->isChecked() ? Criterion::Traffic
                         : ui_->RadioButton3->isChecked() ? Criterion::Time
                                                          : Criterion::None;
-    request.decimal_separator = QLocale::system().decimalPoint().toStdString();
+    request.decimal_separator = DecimalSeparator();
     const ShowOutcome outcome = ShowRoute(state_, request);
+    if (outcome.kind != ShowOutcome::Kind::Unchanged) {
+        highlight_.route_rows = outcome.route_rows;  // none for a message
+        highlight_.criterion = request.criterion;
+        RedrawNetwork();
+    }
     switch (outcome.kind) {
     case ShowOutcome::Kind::Result:
         ui_->Memo1->setPlainText(QString::fromStdString(outcome.memo));
@@ -124,10 +139,16 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() {
     ui_->Edit1->clear();
     ui_->Memo1->clear();
+    highlight_.route_rows.clear();
+    RedrawNetwork();
 }
 
 // "顯示道路" was placed on the window but never given any work.
 void TForm1::Button3Click() {}
+
+void TForm1::RedrawNetwork() {
+    ui_->PaintBox1->SetPicture(DescribeNetwork(state_, highlight_, DecimalSeparator()));
+}
 
 void TForm1::ShowMessage(const QString& text) {
     prompts_.show_message(text);

@@ -3,6 +3,7 @@
 // the route-finding core; the grid's editing lives in RoadGrid.
 
 #include "message_boxes.h"
+#include "network_picture.h"
 #include "road_records.h"
 
 #include <QString>
@@ -42,11 +43,13 @@ private:
     void Button2Click();
     void Button3Click();
     void ShowMessage(const QString& text);
+    void RedrawNetwork();
 
     std::optional<QString> LoadNetwork(const RoadDatabase& database);
 
     std::unique_ptr<Ui::TForm1> ui_;
     Prompts prompts_;
     WorkingState state_;
+    PictureHighlight highlight_;  // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
 };

@@ -4,6 +4,8 @@
 #include "message_boxes.h"
 #include "road_table_model.h"
 #include "show_command.h"
+#include "network_painter.h"
+#include "network_view.h"
 #include "startup.h"
 #include "tform1.h"
 #include "destination_candidates.h"
@@ -165,6 +167,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void exceptionInHandlerIsReported();
+    void drawingFollowsChoices();
 };
 
 namespace {
@@ -477,6 +480,7 @@ void TestWindow::loadErrorStillOpensWindow() {
     QVERIFY(boxes_.errors[0].contains(QLatin1Char('\n')));  // the message, then where
     QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), 0);
     QCOMPARE(Control<QTableView>(session, "DBGrid1")->model()->rowCount(), 6);
+    QVERIFY(Control<NetworkView>(session, "PaintBox1")->Picture().greyed);
 }
 
 void TestWindow::gridShowsTable() {
@@ -720,6 +724,44 @@ void TestWindow::exceptionInHandlerIsReported() {
     QCoreApplication::sendEvent(&thrower, &second);  // the program went on
     app->report_error = keep;
     QCOMPARE(reported, QStringList({"Floating point division by zero", "Floating point division by zero"}));
+}
+
+void TestWindow::drawingFollowsChoices() {
+    auto session = StartShown(CopySample(dir_));
+    QVERIFY(session);
+    auto* view = Control<NetworkView>(session, "PaintBox1");
+    // In the free area, clear of every other control.
+    for (QWidget* other : session->form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != view)
+            QVERIFY2(!other->geometry().intersects(view->geometry()), qPrintable(other->objectName()));
+    }
+    QVERIFY(!view->Picture().greyed);
+    QCOMPARE(view->Picture().roads[5].label, std::string("仁愛路"));
+
+    PickStart(session, 1);
+    QCOMPARE(int(view->Picture().roads[0].mark), int(RoadFigure::Mark::Start));
+    QCOMPARE(int(view->Picture().roads[3].mark), int(RoadFigure::Mark::Candidate));
+    PickDestination(session, QStringLiteral("仁愛路"));
+    auto* show = Control<QPushButton>(session, "Button1");
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(int(view->Picture().route_style), int(NetworkPicture::RouteStyle::Best));
+    QCOMPARE(QString::fromStdString(view->Picture().caption), QStringLiteral("距離 12　時間 0.3"));
+    QVERIFY(view->Picture().roads[3].on_route && !view->Picture().roads[2].on_route);
+    QTest::mouseClick(Control<QRadioButton>(session, "RadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(show, Qt::LeftButton);
+    QCOMPARE(int(view->Picture().route_style), int(NetworkPicture::RouteStyle::Greedy));
+    QVERIFY(view->Picture().roads[2].on_route);
+    QTest::mouseClick(Control<QPushButton>(session, "Button2"), Qt::LeftButton);
+    QCOMPARE(int(view->Picture().route_style), int(NetworkPicture::RouteStyle::None));
+    QVERIFY(view->Picture().caption.empty());
+    QCOMPARE(int(view->Picture().roads[0].mark), int(RoadFigure::Mark::Start));  // the pick stays
+    // A message instead of a route leaves nothing highlighted.
+    QTest::mouseClick(show, Qt::LeftButton);
+    QVERIFY(!view->Picture().caption.empty());
+    Control<QComboBox>(session, "ComboBox2")->setEditText(QString());
+    QTest::mouseClick(show, Qt::LeftButton);
+    QVERIFY(view->Picture().caption.empty());
+    QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNotChosenMessage)});
 }
 
 int main(int argc, char** argv) {

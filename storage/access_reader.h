@@ -1,0 +1,70 @@
+#pragma once
+// Reading Microsoft Access files (.mdb/.accdb) read-only. libmdb is not hardened against
+// damaged files, so it runs only in the child process roadfinder-mdb-reader; this side starts it
+// with a time limit and turns its output, a crash or a hang into values or clear errors.
+// Qt Core only.
+
+#include "road_table.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct AccessColumn {
+    std::string name;       // UTF-8, as stored
+    std::string type_name;  // Access's type: "Long Integer", "Text", "Memo", "Currency", ...
+    CellValue::Kind kind = CellValue::Kind::Other;  // what this column's non-NULL cells are
+};
+
+struct AccessRows {
+    std::vector<AccessColumn> columns;
+    // Cells follow `columns`; NULL is Kind::Null. Kind::Other cells carry libmdb's rendering in
+    // `text` (a DateTime as "1981-12-12 00:00:00", a Boolean as "0"/"1") so a grid can show it.
+    std::vector<std::vector<CellValue>> rows;
+    std::optional<std::int64_t> row_count;  // the table's size from its definition, if known
+    std::int64_t rows_fetched = 0;          // rows the reader went through, skipped ones included
+};
+
+enum class AccessErrorKind {
+    ReaderMissing,  // roadfinder-mdb-reader is not installed where it is looked for
+    FileUnreadable, // missing, a folder, or no permission
+    Damaged,        // not an Access file, truncated, or libmdb failed, crashed or hung
+    Encrypted,      // password-protected or encrypted
+    TableMissing,
+    BadText,        // text the file's code page does not define, or too long to read whole
+};
+
+struct AccessError {
+    AccessErrorKind kind = AccessErrorKind::Damaged;
+    QString message;  // Traditional Chinese; names the file
+};
+
+struct AccessReaderOptions {
+    QString reader_program;      // empty: AccessReaderProgram()
+    int time_limit_ms = 5000;    // the whole 200,000-row sample reads in well under a second
+};
+
+// Where roadfinder-mdb-reader is: next to the running executable if it is there, otherwise
+// where the build put it. Empty when neither exists.
+QString AccessReaderProgram();
+
+// The names of the file's user tables (system tables left out), in catalog order.
+std::variant<std::vector<std::string>, AccessError> ListAccessTables(
+    const QString& path, const AccessReaderOptions& options = {});
+
+// Rows offset .. offset+limit-1 of `table` (matched exactly) in the file's stored order, with
+// every column. The reader stops after the last row asked for.
+std::variant<AccessRows, AccessError> ReadAccessRows(const QString& path, const std::string& table,
+                                                     std::int64_t offset, std::int64_t limit,
+                                                     const AccessReaderOptions& options = {});
+
+// The index of `name` in `tables`, compared exactly (case-sensitively); nullopt when absent.
+std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables,
+                                           const std::string& name);
+
+// The rows in the loader's form: column names and cells.
+RoadTable ToRoadTable(const AccessRows& rows);

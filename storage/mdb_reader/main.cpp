@@ -1,0 +1,98 @@
+// roadfinder-mdb-reader: reads Access files through libmdb in a process of its own, so that a
+// damaged file that makes libmdb crash or hang never takes the window or the command line down.
+//
+//   roadfinder-mdb-reader tables FILE
+//   roadfinder-mdb-reader read FILE TABLE OFFSET LIMIT
+//
+// Output is in the reader_wire format on stdout; exit status 0 on success, 1 on a reported
+// failure, 2 on a usage error.
+
+#include "mdb_access.h"
+#include "reader_wire.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// A damaged file can make libmdb allocate without bound; fail the allocation instead.
+constexpr rlim_t kAddressSpaceLimit = rlim_t{2} << 30;
+
+struct Command {
+    const char* name;
+    int argument_count;  // after the command word
+    std::optional<ReaderFailure> (*run)(char** arguments);
+};
+
+bool ParseCountOrFail(const char* text, long long& value)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+std::optional<ReaderFailure> RunTables(char** arguments)
+{
+    return WriteUserTablesOrFail(arguments[0], stdout);
+}
+
+std::optional<ReaderFailure> RunRead(char** arguments)
+{
+    long long offset = 0;
+    long long limit = 0;
+    if (!ParseCountOrFail(arguments[2], offset) || !ParseCountOrFail(arguments[3], limit))
+        return ReaderFailure{reader_wire::kErrorUsage, "OFFSET 與 LIMIT 必須是非負整數。"};
+    return WriteTableRowsOrFail(arguments[0], arguments[1], offset, limit, stdout);
+}
+
+const Command kCommands[] = {
+    {"tables", 1, RunTables},
+    {"read", 4, RunRead},
+};
+
+int Usage()
+{
+    std::fputs("usage: roadfinder-mdb-reader tables FILE\n"
+               "       roadfinder-mdb-reader read FILE TABLE OFFSET LIMIT\n", stderr);
+    return 2;
+}
+
+int Report(const ReaderFailure& failure)
+{
+    std::printf("error\t%s\t%s\n", failure.code.c_str(), reader_wire::EscapeField(failure.message).c_str());
+    std::fflush(stdout);
+    return failure.code == reader_wire::kErrorUsage ? 2 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+    static char output_buffer[1 << 16];
+    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    if (argc < 2)
+        return Usage();
+    for (const Command& command : kCommands) {
+        if (std::strcmp(argv[1], command.name) != 0)
+            continue;
+        if (argc != command.argument_count + 2)
+            return Usage();
+        if (auto failure = command.run(argv + 2))
+            return Report(*failure);
+        if (std::fflush(stdout) != 0)
+            return 1;
+        return 0;
+    }
+    return Usage();
+}

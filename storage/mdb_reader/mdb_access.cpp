@@ -1,0 +1,133 @@
+#include "mdb_access.h"
+
+#include "file_header.h"
+#include "jet3_text.h"
+#include "mdb_columns.h"
+#include "reader_wire.h"
+
+#include <glib.h>
+#include <mdbtools.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct MdbCloser {
+    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
+
+struct TableDefFreer {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefFreer>;
+
+struct OpenedFile {
+    MdbPtr mdb;
+    std::string jet3_charset;  // empty unless the file is Jet3
+};
+
+ReaderFailure Damaged(const std::string& message)
+{
+    return {reader_wire::kErrorDamaged, message};
+}
+
+// Checks the header first; libmdb only ever sees files that passed.
+std::optional<ReaderFailure> OpenOrFail(const std::string& path, OpenedFile& opened)
+{
+    const auto header = CheckAccessHeader(path);
+    if (const auto* problem = std::get_if<HeaderProblem>(&header))
+        return ReaderFailure{problem->code, problem->message};
+    const auto& info = std::get<AccessHeader>(header);
+    if (info.jet_version == 0) {
+        opened.jet3_charset = Jet3CharsetName(info.code_page);
+        setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);  // read inside mdb_open
+    }
+    opened.mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!opened.mdb)
+        return Damaged("Access 資料庫的開頭無法解讀，檔案可能已損壞。");
+    mdb_set_date_fmt(opened.mdb.get(), "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(opened.mdb.get());
+    if (!mdb_read_catalog(opened.mdb.get(), MDB_TABLE))
+        return Damaged("讀不到資料庫的資料表清單（系統目錄），檔案可能已損壞。");
+    return std::nullopt;
+}
+
+std::optional<std::string> DecodeNameOrFail(const OpenedFile& opened, const char* name)
+{
+    if (opened.jet3_charset.empty())
+        return std::string(name);
+    return DecodeJet3TextOrFail(name, opened.jet3_charset);
+}
+
+ReaderFailure UndecodableName(const OpenedFile& opened)
+{
+    return {reader_wire::kErrorText,
+            "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
+}
+
+// The user tables' catalog entries with their decoded names, in catalog order.
+std::optional<ReaderFailure> CollectUserTablesOrFail(
+    const OpenedFile& opened, std::vector<std::pair<std::string, MdbCatalogEntry*>>& tables)
+{
+    MdbHandle* mdb = opened.mdb.get();
+    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (!mdb_is_user_table(entry))
+            continue;
+        const auto name = DecodeNameOrFail(opened, entry->object_name);
+        if (!name)
+            return UndecodableName(opened);
+        tables.emplace_back(*name, entry);
+    }
+    return std::nullopt;
+}
+
+void WriteLine(std::FILE* out, const std::vector<std::string>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            std::fputc('\t', out);
+        std::fputs(fields[i].c_str(), out);
+    }
+    std::fputc('\n', out);
+}
+
+}  // namespace
+
+std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std::FILE* out)
+{
+    OpenedFile opened;
+    if (auto failure = OpenOrFail(path, opened))
+        return failure;
+    std::vector<std::pair<std::string, MdbCatalogEntry*>> tables;
+    if (auto failure = CollectUserTablesOrFail(opened, tables))
+        return failure;
+    for (const auto& table : tables)
+        WriteLine(out, {"table", reader_wire::EscapeField(table.first)});
+    WriteLine(out, {"end"});
+    return std::nullopt;
+}
+
+std::optional<ReaderFailure> WriteTableRowsOrFail(const std::string& path, const std::string& table,
+                                                  long long offset, long long limit, std::FILE* out)
+{
+    OpenedFile opened;
+    if (auto failure = OpenOrFail(path, opened))
+        return failure;
+    std::vector<std::pair<std::string, MdbCatalogEntry*>> tables;
+    if (auto failure = CollectUserTablesOrFail(opened, tables))
+        return failure;
+    for (const auto& [name, entry] : tables) {
+        if (name != table)
+            continue;
+        TableDefPtr tabledef(mdb_read_table(entry));
+        if (!tabledef || !mdb_read_columns(tabledef.get()))
+            return Damaged("資料表「" + table + "」的定義無法讀取，檔案可能已損壞。");
+        TableScan scan{tabledef.get(), table, opened.jet3_charset, offset, limit};
+        return WriteScanOrFail(scan, out);
+    }
+    return ReaderFailure{reader_wire::kErrorNoTable, "資料庫中沒有資料表「" + table + "」。"};
+}

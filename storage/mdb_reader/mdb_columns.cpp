@@ -1,0 +1,190 @@
+#include "mdb_columns.h"
+
+#include "jet3_text.h"
+#include "reader_wire.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Memo text can be long; libmdb cuts every value at the bind size, so tables with Memo
+// columns get room for any Memo typed in Access (65,535 characters of UTF-8).
+constexpr std::size_t kMemoBindSize = 256 * 1024;
+
+enum class Kind { Integer, Real, Text, Other };
+
+Kind KindOf(int col_type)
+{
+    switch (col_type) {
+    case MDB_BYTE: case MDB_INT: case MDB_LONGINT: return Kind::Integer;
+    case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC: return Kind::Real;
+    case MDB_TEXT: case MDB_MEMO: return Kind::Text;
+    default: return Kind::Other;
+    }
+}
+
+const char* KindWord(Kind kind)
+{
+    switch (kind) {
+    case Kind::Integer: return "integer";
+    case Kind::Real: return "real";
+    case Kind::Text: return "text";
+    case Kind::Other: break;
+    }
+    return "other";
+}
+
+struct BoundColumn {
+    MdbColumn* column = nullptr;
+    std::string name;  // decoded
+    Kind kind = Kind::Other;
+    std::vector<char> buffer;
+    int length = 0;
+};
+
+MdbColumn* ColumnAt(MdbTableDef* table, unsigned int i)
+{
+    return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+}
+
+std::optional<ReaderFailure> BindColumnsOrFail(const TableScan& scan, std::vector<BoundColumn>& bound)
+{
+    MdbHandle* mdb = scan.table->entry->mdb;
+    for (unsigned int i = 0; i < scan.table->num_cols; ++i)
+        if (ColumnAt(scan.table, i)->col_type == MDB_MEMO && mdb->bind_size < kMemoBindSize)
+            mdb_set_bind_size(mdb, kMemoBindSize);  // only after the catalog: smaller is unsafe there
+    bound.resize(scan.table->num_cols);
+    for (unsigned int i = 0; i < scan.table->num_cols; ++i) {
+        BoundColumn& column = bound[i];
+        column.column = ColumnAt(scan.table, i);
+        column.kind = KindOf(column.column->col_type);
+        column.buffer.assign(mdb->bind_size, '\0');
+        auto name = scan.jet3_charset.empty()
+                        ? std::optional<std::string>(column.column->name)
+                        : DecodeJet3TextOrFail(column.column->name, scan.jet3_charset);
+        if (!name)
+            return ReaderFailure{reader_wire::kErrorText, "資料表「" + scan.name + "」第 "
+                                 + std::to_string(i + 1) + " 欄的名稱含有無法以字碼頁 "
+                                 + scan.jet3_charset + " 解讀的位元組。"};
+        column.name = *name;
+        mdb_bind_column(scan.table, static_cast<int>(i) + 1, column.buffer.data(), &column.length);
+    }
+    return std::nullopt;
+}
+
+// libmdb hands out NULL as an empty string; the row's null mask tells them apart. Booleans keep
+// their value in that mask, so they are never NULL.
+std::optional<std::vector<bool>> NullFlagsOfCurrentRow(MdbTableDef* table)
+{
+    int start = 0;
+    size_t size = 0;
+    if (table->cur_row == 0 || mdb_find_row(table->entry->mdb, table->cur_row - 1, &start, &size) != 0)
+        return std::nullopt;
+    std::vector<MdbField> fields(MDB_MAX_COLS);
+    const int count = mdb_crack_row(table, start & 0x1fff, size, fields.data());
+    if (count < 0)
+        return std::nullopt;
+    std::vector<bool> nulls(table->num_cols, true);  // columns added after the row was written
+    for (int i = 0; i < count; ++i)
+        if (fields[i].colnum >= 0 && static_cast<unsigned int>(fields[i].colnum) < table->num_cols)
+            nulls[fields[i].colnum] = fields[i].is_null
+                                      && ColumnAt(table, fields[i].colnum)->col_type != MDB_BOOL;
+    return nulls;
+}
+
+std::string CellPrefix(const TableScan& scan, long long row, const BoundColumn& column)
+{
+    return "資料表「" + scan.name + "」第 " + std::to_string(row + 1) + " 列「" + column.name + "」欄";
+}
+
+// A value libmdb rendered; Jet3 text is decoded, and anything that filled the buffer is refused
+// because libmdb cut it short.
+std::optional<ReaderFailure> CellFieldOrFail(const TableScan& scan, long long row,
+                                             const BoundColumn& column, std::string& field)
+{
+    const std::size_t capacity = column.buffer.size();
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(std::max(column.length, 0)),
+                                                     capacity - 1);
+    if (length >= capacity - 1)
+        return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) + "的內容超過 "
+                             + std::to_string(capacity - 1) + " 位元組，無法完整讀取。"};
+    std::string value(column.buffer.data(), length);
+    if (column.kind == Kind::Text && !scan.jet3_charset.empty()) {
+        auto decoded = DecodeJet3TextOrFail(value, scan.jet3_charset);
+        if (!decoded)
+            return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column)
+                                 + "的文字含有無法以字碼頁 " + scan.jet3_charset + " 解讀的位元組。"};
+        value = *decoded;
+    }
+    if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
+        value = "(" + AccessTypeName(column.column->col_type) + ")";  // binary data: name its type
+    field = reader_wire::EscapeField(value);
+    return std::nullopt;
+}
+
+std::optional<ReaderFailure> WriteRowOrFail(const TableScan& scan, long long row,
+                                            const std::vector<BoundColumn>& bound, std::FILE* out)
+{
+    const auto nulls = NullFlagsOfCurrentRow(scan.table);
+    if (!nulls)
+        return ReaderFailure{reader_wire::kErrorDamaged, "資料表「" + scan.name + "」第 "
+                             + std::to_string(row + 1) + " 列無法解讀，檔案可能已損壞。"};
+    std::string line = "row";
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        std::string field = reader_wire::kNullField;
+        if (!(*nulls)[i])
+            if (auto failure = CellFieldOrFail(scan, row, bound[i], field))
+                return failure;
+        line += '\t' + field;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), out);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string AccessTypeName(int col_type)
+{
+    switch (col_type) {
+    case MDB_BOOL: return "Boolean";
+    case MDB_BYTE: return "Byte";
+    case MDB_INT: return "Integer";
+    case MDB_LONGINT: return "Long Integer";
+    case MDB_MONEY: return "Currency";
+    case MDB_FLOAT: return "Single";
+    case MDB_DOUBLE: return "Double";
+    case MDB_DATETIME: return "DateTime";
+    case MDB_BINARY: return "Binary";
+    case MDB_TEXT: return "Text";
+    case MDB_OLE: return "OLE Object";
+    case MDB_MEMO: return "Memo";
+    case MDB_REPID: return "Replication ID";
+    case MDB_NUMERIC: return "Decimal";
+    case MDB_COMPLEX: return "Complex";
+    default: return "Unknown " + std::to_string(col_type);
+    }
+}
+
+std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* out)
+{
+    std::vector<BoundColumn> bound;
+    if (auto failure = BindColumnsOrFail(scan, bound))
+        return failure;
+    std::fprintf(out, "count\t%u\n", scan.table->num_rows);
+    for (const BoundColumn& column : bound)
+        std::fprintf(out, "column\t%s\t%s\t%s\n", reader_wire::EscapeField(column.name).c_str(),
+                     AccessTypeName(column.column->col_type).c_str(), KindWord(column.kind));
+    mdb_rewind_table(scan.table);
+    long long fetched = 0;
+    for (long long written = 0; written < scan.limit && mdb_fetch_row(scan.table); ++fetched) {
+        if (fetched < scan.offset)
+            continue;
+        if (auto failure = WriteRowOrFail(scan, fetched, bound, out))
+            return failure;
+        ++written;
+    }
+    std::fprintf(out, "fetched\t%lld\nend\n", fetched);
+    return std::nullopt;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reading one table's columns and rows through libmdb and writing them in the reader_wire format.
+
+#include "mdb_access.h"
+
+#include <glib.h>
+#include <mdbtools.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+struct TableScan {
+    MdbTableDef* table = nullptr;  // columns already read
+    std::string name;              // as the caller asked for it, for messages
+    std::string jet3_charset;      // empty unless the file is Jet3
+    long long offset = 0;
+    long long limit = 0;
+};
+
+// The Access name of a libmdb column type, e.g. "Long Integer".
+std::string AccessTypeName(int col_type);
+
+// Writes "count", "column" lines, the rows asked for, "fetched" and "end".
+std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* out);
