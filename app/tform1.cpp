@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "access_grid.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "network_view.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), prompts_(MessageBoxPrompts(this)) {
     ui_->setupUi(this);
     grid_ = new RoadGrid(ui_->DBGrid1, &prompts_, this);
+    access_grid_ = new AccessGrid(ui_->DBGrid1, &prompts_, this);
     MakePickOnly(ui_->ComboBox1);
     MakePickOnly(ui_->ComboBox2);
     connect(ui_->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Click);
@@ -76,9 +78,9 @@ void TForm1::FormCreate(const RoadDatabase& database) {
     const std::optional<QString> load_problem = LoadNetwork(database);
     // The grid edits through Qt's SQLite driver; an Access file is read, never written.
     const std::optional<QString> grid_problem =
-        database.format == DatabaseFormat::SQLite
-            ? grid_->Open(QSqlDatabase::database(database.connection_name, false))
-            : QStringLiteral("這是 Access 格式的資料庫，表格只能顯示與修改 SQLite 資料庫");
+        database.format == DatabaseFormat::Access
+            ? access_grid_->Open(database.path)
+            : grid_->Open(QSqlDatabase::database(database.connection_name, false));
     // One box: a table that cannot be read usually fails the grid for the same reason.
     RedrawNetwork();
     if (load_problem)

@@ -16,6 +16,7 @@ namespace Ui {
 class TForm1;
 }
 class QCloseEvent;
+class AccessGrid;
 class RoadGrid;
 struct RoadDatabase;
 
@@ -52,4 +53,5 @@ private:
     WorkingState state_;
     PictureHighlight highlight_;  // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
+    AccessGrid* access_grid_;
 };

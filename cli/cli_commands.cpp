@@ -1,5 +1,6 @@
 #include "cli_commands.h"
 
+#include "cli_convert.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "network_painter.h"
@@ -88,6 +89,9 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
 
 int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
+    // A table the network cannot be built from is the one most worth an editable copy.
+    if (options.command == "convert")
+        return ConvertToSqlite(options.db_path, options.arguments[0], err);
     WorkingState state;
     if (!LoadNetwork(options.db_path, state, err))
         return 1;

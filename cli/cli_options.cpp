@@ -11,7 +11,7 @@ struct CommandInfo {
 const std::map<std::string, CommandInfo>& Commands()
 {
     static const std::map<std::string, CommandInfo> commands = {
-        {"roads", {0}}, {"destinations", {1}}, {"route", {2}}};
+        {"roads", {0}}, {"destinations", {1}}, {"route", {2}}, {"convert", {1}}};
     return commands;
 }
 
@@ -105,6 +105,8 @@ std::string CliUsage()
            "  destinations START          the destinations offered after picking START\n"
            "  route START DEST [--criterion C] [--picture FILE]\n"
            "                              the route shown by 顯示: the path, then its total\n"
+           "  convert OUT                 copy table \"1\" of an Access file (--db) into a new\n"
+           "                              SQLite file OUT that the window can edit\n"
            "\n"
            "options:\n"
            "  --db PATH        the road database (default: db2.mdb in the current directory)\n"

@@ -1,5 +1,7 @@
 #include "road_database.h"
 
+#include "access_database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,15 +55,12 @@ QString FormatProblem(const QString& path, DatabaseFormat format) {
         if (info.isDir())
             return QStringLiteral("「%1」是資料夾，不是資料庫檔案。").arg(shown);
         return QStringLiteral("無法讀取資料庫檔案「%1」：沒有讀取權限，或不是一般檔案。").arg(shown);
-    case DatabaseFormat::Access:
-        return QStringLiteral("資料庫檔案「%1」是 Microsoft Access 製作的檔案（.mdb/.accdb），"
-                              "目前還不支援 Access 檔案；請改用 SQLite 格式的資料庫。")
-            .arg(shown);
     case DatabaseFormat::Unknown:
         if (info.size() == 0)
-            return QStringLiteral("資料庫檔案「%1」是空檔案，不是 SQLite 資料庫。").arg(shown);
-        return QStringLiteral("檔案「%1」不是 SQLite 資料庫（檔案開頭沒有 SQLite 的檔頭）。").arg(shown);
+            return QStringLiteral("資料庫檔案「%1」是空檔案，不是資料庫。").arg(shown);
+        return QStringLiteral("檔案「%1」不是可讀取的資料庫（檔案開頭既不是 SQLite 也不是 Microsoft Access 的檔頭）。").arg(shown);
     case DatabaseFormat::SQLite:
+    case DatabaseFormat::Access:
         break;
     }
     return QString();
@@ -245,6 +244,8 @@ DatabaseFormat DetectDatabaseFormat(const QString& path) {
 std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
                                                           const QString& connection_name) {
     const DatabaseFormat format = DetectDatabaseFormat(path);
+    if (format == DatabaseFormat::Access)
+        return OpenAccessRoadDatabase(path);
     if (format != DatabaseFormat::SQLite)
         return StorageError{FormatProblem(path, format)};
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
@@ -265,6 +266,8 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
 }
 
 std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows) {
+    if (database.format == DatabaseFormat::Access)
+        return ReadAccessRoadRows(database, max_rows);
     const QSqlDatabase db = database.connection_name.isEmpty()
                                 ? QSqlDatabase()
                                 : QSqlDatabase::database(database.connection_name, false);

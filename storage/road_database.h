@@ -8,7 +8,7 @@
 
 #include <variant>
 
-// SQLite is read; an Access file is recognised so that it can be refused clearly.
+// SQLite files are read and written; Access files are read only, through a child process.
 enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown };
 
 // Tells the file's format by its first bytes; the name never decides.
@@ -19,8 +19,9 @@ struct StorageError {
     QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
 };
 
-// An open road database. The QSqlDatabase connection (driver QSQLITE) is registered under
-// `connection_name` and removed by CloseRoadDatabase. The connection's databaseName() is a
+// An open road database. For SQLite, the QSqlDatabase connection (driver QSQLITE) is registered
+// under `connection_name` and removed by CloseRoadDatabase; an Access file has no connection
+// (its `connection_name` is empty) and is read afresh by each ReadRoadRows. The connection's databaseName() is a
 // "file:" URI, not `path`: use `path` to show or reopen the file.
 struct RoadDatabase {
     QString path;             // as given to OpenRoadDatabase

@@ -49,6 +49,9 @@ private slots:
     void commands_data();
     void commands();
     void writesPictures();
+    void accessFilesAnswerAsTheSample_data();
+    void accessFilesAnswerAsTheSample();
+    void convertsAccessToEditableCopy();
 
 private:
     QTemporaryDir dir_;
@@ -142,6 +145,71 @@ void TestCli::writesPictures()
     QCOMPARE(wrong.out, QString());
     QVERIFY(wrong.err.contains(".png"));
     QCOMPARE(RunCli({"roads", "--picture", png}, dir_.path()).status, 2);
+}
+
+void TestCli::accessFilesAnswerAsTheSample_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"db2-access2000.mdb", "db2-access2003.mdb", "db2-access2007.accdb",
+                             "db2-access2010.accdb", "db2-types.mdb"})
+        QTest::newRow(file) << QString(ROADFINDER_TEST_DATA "/access/") + file;
+}
+
+void TestCli::accessFilesAnswerAsTheSample()
+{
+    QFETCH(QString, file);
+    const QList<QStringList> queries = {
+        {"roads"}, {"destinations", "中正路"}, {"route", "中山路", "仁愛路"},
+        {"route", "中山路", "忠孝路", "--criterion", "traffic"}, {"route", "中正路", "仁愛路", "--criterion", "time"},
+        {"route", "民權路", "中正路"}};
+    for (const QStringList& query : queries) {
+        const Run sample = RunCli(query, dir_.path());
+        const Run access = RunCli(QStringList{"--db", file} + query, dir_.path());
+        QCOMPARE(access.status, sample.status);
+        QCOMPARE(access.out, sample.out);
+        QCOMPARE(access.err, sample.err);
+    }
+}
+
+void TestCli::convertsAccessToEditableCopy()
+{
+    const QString access = ROADFINDER_TEST_DATA "/access/db2-fraction-nulls.mdb";
+    const QString copy = dir_.filePath("converted.mdb");
+    const Run converted = RunCli({"--db", access, "convert", copy}, dir_.path());
+    QCOMPARE(converted.status, 0);
+    QCOMPARE(converted.err, QString());
+    // Every row, nulls and fractions kept, columns typed.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "converted");
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("SELECT count(*), sum(vw IS NULL), sum(an_vw IS NULL), max(road_numeral * 10 = 25) FROM \"1\""));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 8);
+        QCOMPARE(query.value(1).toInt(), 2);
+        QCOMPARE(query.value(2).toInt(), 5);
+        QCOMPARE(query.value(3).toInt(), 1);
+        QVERIFY(query.exec("SELECT type FROM pragma_table_info('1') ORDER BY cid"));
+        QStringList types;
+        while (query.next())
+            types << query.value(0).toString();
+        QCOMPARE(types, (QStringList{"INTEGER", "TEXT", "REAL", "REAL", "REAL", "REAL"}));
+    }
+    QSqlDatabase::removeDatabase("converted");
+    // The copy fails to load exactly as the original does.
+    QCOMPARE(RunCli({"--db", copy, "roads"}, dir_.path()).err, RunCli({"--db", access, "roads"}, dir_.path()).err);
+
+    const Run again = RunCli({"--db", access, "convert", copy}, dir_.path());
+    QCOMPARE(again.status, 1);
+    QVERIFY(again.err.contains("已經存在"));
+    const Run from_sqlite = RunCli({"convert", dir_.filePath("other.mdb")}, dir_.path());
+    QCOMPARE(from_sqlite.status, 1);
+    QVERIFY(!QFile::exists(dir_.filePath("other.mdb")));
+    QCOMPARE(RunCli({"--db", ROADFINDER_TEST_DATA "/access/db2-no-table.mdb", "convert", dir_.filePath("none.mdb")},
+                    dir_.path()).status, 1);
+    QVERIFY(!QFile::exists(dir_.filePath("none.mdb")));
+    QCOMPARE(QDir(dir_.path()).entryList({".roadfinder-convert-*"}, QDir::Hidden | QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -222,9 +222,9 @@ void TestStorage::refusesToOpen_data() {
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("refuse-dir.mdb")));
     QTest::newRow("directory") << Path(QStringLiteral("refuse-dir.mdb")) << QStringLiteral("資料夾");
     file("empty", QByteArray(), QStringLiteral("空檔案"));
-    file("not a database", QByteArray("number,roadname\n1,中山路\n"), QStringLiteral("不是 SQLite"));
-    file("jet", kJetHeader + QByteArray(4096, '\0'), QStringLiteral("還不支援 Access"));
-    file("ace", kAceHeader + QByteArray(4096, '\0'), QStringLiteral("還不支援 Access"));
+    file("not a database", QByteArray("number,roadname\n1,中山路\n"), QStringLiteral("不是可讀取的資料庫"));
+    file("jet header, nothing behind", kJetHeader + QByteArray(4096, '\0'), QStringLiteral("無法讀取 Access 檔案"));
+    file("ace header, nothing behind", kAceHeader + QByteArray(4096, '\0'), QStringLiteral("無法讀取 Access 檔案"));
     database("no tables", {}, QStringLiteral("沒有資料表「1」"));
     database("other tables", {QStringLiteral("CREATE TABLE \"10\" (number)"), QStringLiteral("CREATE TABLE \"1 \" (number)"),
                               QStringLiteral("CREATE TABLE one (number)")},

@@ -168,6 +168,7 @@ private slots:
     void commandLine();
     void exceptionInHandlerIsReported();
     void drawingFollowsChoices();
+    void accessFileOpensReadOnly();
 };
 
 namespace {
@@ -762,6 +763,46 @@ void TestWindow::drawingFollowsChoices() {
     QTest::mouseClick(show, Qt::LeftButton);
     QVERIFY(view->Picture().caption.empty());
     QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNotChosenMessage)});
+}
+
+void TestWindow::accessFileOpensReadOnly() {
+    const QString path = dir_.filePath(QStringLiteral("access.mdb"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_TEST_DATA "/access/db2-access2000.mdb"), path));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    auto session = StartShown(path);
+    QVERIFY(session);
+    QVERIFY(boxes_.errors.isEmpty());
+    QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), 6);
+    auto* grid = Control<QTableView>(session, "DBGrid1");
+    QCOMPARE(grid->model()->rowCount(), 6);
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("road_numeral"));
+    QCOMPARE(grid->currentIndex().row(), 5);
+    // Typing, F2, Insert, Ctrl+Delete and Down past the end each explain; nothing changes.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(boxes_.messages.size(), 5);
+    QVERIFY(boxes_.messages[0].contains(QStringLiteral("唯讀")));
+    QVERIFY(boxes_.messages[0].contains(QStringLiteral("convert")));
+    QCOMPARE(grid->model()->rowCount(), 6);
+    QCOMPARE(grid->model()->data(grid->model()->index(5, 0)).toInt(), 6);
+    // Routes work as on the sample.
+    PickStart(session, 1);
+    PickDestination(session, QStringLiteral("仁愛路"));
+    QTest::mouseClick(Control<QPushButton>(session, "Button1"), Qt::LeftButton);
+    QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), QStringLiteral("12"));
+    session->form->close();
+    session.reset();
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY(original.readAll() == before);
 }
 
 int main(int argc, char** argv) {

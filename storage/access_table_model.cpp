@@ -1,0 +1,96 @@
+#include "access_table_model.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr std::int64_t kLargestPage = 65536;
+
+QVariant Shown(const CellValue& cell) {
+    switch (cell.kind) {
+    case CellValue::Kind::Null: return QVariant();
+    case CellValue::Kind::Integer: return QVariant::fromValue<qlonglong>(cell.integer);
+    case CellValue::Kind::Real: {
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(cell.real, 'g', QLocale::FloatingPointShortest);
+    }
+    case CellValue::Kind::Text:
+    case CellValue::Kind::Other: return QString::fromStdString(cell.text);
+    }
+    return QVariant();
+}
+
+}  // namespace
+
+AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int first_page)
+    : QAbstractTableModel(parent), path_(path), first_page_(std::max(first_page, 1)), next_page_(first_page_) {}
+
+std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const {
+    return ReadAccessRows(path_, "1", std::int64_t(rows_.size()), limit);
+}
+
+std::optional<QString> AccessTableModel::Load() {
+    auto read = ReadPage(first_page_);
+    if (const auto* error = std::get_if<AccessError>(&read))
+        return error->message;
+    AccessRows& first = std::get<AccessRows>(read);
+    beginResetModel();
+    columns_ = first.columns;
+    rows_ = std::move(first.rows);
+    exhausted_ = std::int64_t(rows_.size()) < first_page_;
+    next_page_ = std::min(first_page_ * 2, kLargestPage);
+    endResetModel();
+    return std::nullopt;
+}
+
+int AccessTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int AccessTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant AccessTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    const auto& row = rows_[size_t(index.row())];
+    return size_t(index.column()) < row.size() ? Shown(row[size_t(index.column())]) : QVariant();
+}
+
+QVariant AccessTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section < int(columns_.size()) ? QString::fromStdString(columns_[size_t(section)].name) : QVariant();
+}
+
+Qt::ItemFlags AccessTableModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+bool AccessTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !exhausted_;
+}
+
+void AccessTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    auto read = ReadPage(next_page_);
+    if (const auto* error = std::get_if<AccessError>(&read)) {
+        exhausted_ = true;
+        emit ReadFailed(error->message);
+        return;
+    }
+    auto& page = std::get<AccessRows>(read).rows;
+    exhausted_ = std::int64_t(page.size()) < next_page_;
+    next_page_ = std::min(next_page_ * 2, kLargestPage);
+    if (page.empty())
+        return;
+    beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + page.size()) - 1);
+    for (auto& row : page)
+        rows_.push_back(std::move(row));
+    endInsertRows();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The grid's model over table "1" of an Access file: read-only, fetched page by page from
+// the reader process as the user scrolls. Qt Core only.
+
+#include "access_reader.h"
+
+#include <QAbstractTableModel>
+
+#include <optional>
+
+class AccessTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // `first_page` rows are read on Load; each later page is twice the one before.
+    AccessTableModel(QObject* parent, const QString& path, int first_page = 256);
+
+    // Reads the columns and the first page; the error text when the table cannot be read.
+    std::optional<QString> Load();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+    const QString& Path() const { return path_; }
+
+signals:
+    // A later page could not be read; the rows read so far stay.
+    void ReadFailed(const QString& message);
+
+private:
+    // Each read makes the reader walk from the table's start, so pages grow as the user
+    // scrolls: reaching row n costs about 2n rows read, not n²/page.
+    std::variant<AccessRows, AccessError> ReadPage(std::int64_t limit) const;
+
+    QString path_;
+    std::vector<AccessColumn> columns_;
+    std::vector<std::vector<CellValue>> rows_;
+    std::int64_t first_page_;
+    std::int64_t next_page_;
+    bool exhausted_ = false;
+};
