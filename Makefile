@@ -1,13 +1,18 @@
 # roadfinder: `make run` opens the window on a copy of the sample database,
 # `make test` runs the whole suite headless. Both install what is missing first.
 
+SHELL     := /bin/bash
 BUILD_DIR ?= build
+ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
              mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
-             fonts-arphic-uming fonts-noto-cjk xvfb xauth
+             fonts-arphic-uming fonts-noto-cjk xvfb xauth libbenchmark-dev hyperfine \
+             clang libclang-rt-14-dev
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test test-asan fuzz bench clean
 
 all: build
 
@@ -43,8 +48,35 @@ run: build
 	  cd run && ../$(BUILD_DIR)/app/roadfinder; \
 	fi
 
+# The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery).
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, starting from the corpus in fuzz/corpus/; what it
+# finds goes to $(FUZZ_DIR)/findings/.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DROADFINDER_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open roadfinder-mdb-reader
+	@set -e; for target in queries open; do \
+	  mkdir -p $(FUZZ_DIR)/corpus-$$target $(FUZZ_DIR)/findings; \
+	  echo "fuzz_$$target: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/ \
+	    $(FUZZ_DIR)/corpus-$$target fuzz/corpus/$$target 2>&1 | grep -v '^QSqlDatabase' | tail -n 12; \
+	  test "$${PIPESTATUS[0]}" = 0 || { echo "fuzz_$$target found a failure: see $(FUZZ_DIR)/findings/"; exit 1; }; \
+	done
+
+# Release build of its own, then one table of timings against minimal baselines (bench/run.sh).
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROADFINDER_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target roadfinder_bench_all
+	bench/run.sh build-bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -30,8 +30,9 @@ std::optional<QString> AccessGrid::Open(const QString& path) {
     connect(model_, &AccessTableModel::ReadFailed, this,
             [this](const QString& message) { prompts_->show_error(message); });
     view_->setModel(model_);
+    viewport_ = view_->viewport();
     view_->installEventFilter(this);
-    view_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     if (model_->rowCount() > 0)  // the loader's reading stopped on the sixth row
         view_->setCurrentIndex(model_->index(std::min(5, model_->rowCount() - 1), 0));
     return std::nullopt;
@@ -60,7 +61,7 @@ bool AccessGrid::IsChangeAttempt(const QEvent* event) const {
 }
 
 bool AccessGrid::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == view_ || watched == view_->viewport()) && model_ && IsChangeAttempt(event)) {
+    if ((watched == view_ || watched == viewport_) && model_ && IsChangeAttempt(event)) {
         prompts_->show_message(ReadOnlyMessage(model_->Path()));
         return true;
     }

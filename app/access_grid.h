@@ -32,6 +32,7 @@ private:
     bool IsChangeAttempt(const QEvent* event) const;
 
     QTableView* view_;
+    QObject* viewport_ = nullptr;  // kept: asking the view for it while it dies is not safe
     const Prompts* prompts_;
     AccessTableModel* model_ = nullptr;
 };

@@ -75,10 +75,29 @@ int Report(const ReaderFailure& failure)
 
 }  // namespace
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory: a build with
+// it cannot run under the cap, and has its own guard against runaway allocations.
+#if defined(__SANITIZE_ADDRESS__)
+#define ROADFINDER_CAP_ADDRESS_SPACE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROADFINDER_CAP_ADDRESS_SPACE 0
+#endif
+#endif
+#ifndef ROADFINDER_CAP_ADDRESS_SPACE
+#define ROADFINDER_CAP_ADDRESS_SPACE 1
+#else
+// A fault that the sanitizer catches inside libmdb still ends the reader as a crash, as
+// it would without the sanitizer, so that the program reports it the same way.
+extern "C" const char* __asan_default_options() { return "abort_on_error=1"; }
+#endif
+
 int main(int argc, char** argv)
 {
-    const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
-    setrlimit(RLIMIT_AS, &limit);
+    if (ROADFINDER_CAP_ADDRESS_SPACE) {
+        const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     if (argc < 2)
