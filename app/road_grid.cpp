@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -113,7 +114,10 @@ void RoadGrid::CommitOpenEditor() {
     }
 }
 
+// Removing a row moves the current cell, and the move must not come back here to drop or
+// write the very row Qt is still removing.
 void RoadGrid::DropUntouchedNewRows() {
+    const QScopedValueRollback<bool> own_move(moving_, true);
     for (int row = model_->rowCount() - 1; row >= 0 && model_->IsUntouchedNewRow(row); --row)
         model_->revertRow(row);
 }
@@ -167,7 +171,10 @@ void RoadGrid::DeleteCurrentRow() {
         return;
     const int row = current.row();
     if (model_->headerData(row, Qt::Vertical).toString() == QLatin1String("*")) {
-        model_->removeRow(row);  // never written: nothing to delete in the table
+        {
+            const QScopedValueRollback<bool> own_move(moving_, true);
+            model_->removeRow(row);  // never written: nothing to delete in the table
+        }
         RestorePlace(row, current.column(), {});
         return;
     }

@@ -156,6 +156,8 @@ private slots:
     void gridRefusesValue_data();
     void gridRefusesValue();
     void gridInsertsRows();
+    void gridDropsNewRowItStandsOn_data();
+    void gridDropsNewRowItStandsOn();
     void gridDeletesAfterQuestion_data();
     void gridDeletesAfterQuestion();
     void gridWritesPendingEditOnClose();
@@ -569,6 +571,37 @@ void TestWindow::gridInsertsRows() {
     QTest::keyClick(view, Qt::Key_Up);
     QCOMPARE(view->model()->rowCount(), 7);
     QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+}
+
+// Dropping the new row the cursor stands on moves the cursor, which once dropped the same
+// row a second time from inside Qt's own removal and crashed the window.
+void TestWindow::gridDropsNewRowItStandsOn_data() {
+    QTest::addColumn<int>("then");  // 0: Insert again, 1: Ctrl+Delete, 2: close the window
+    QTest::newRow("Insert twice") << 0;
+    QTest::newRow("Insert, then delete it") << 1;
+    QTest::newRow("Insert, then close") << 2;
+}
+
+void TestWindow::gridDropsNewRowItStandsOn() {
+    QFETCH(int, then);
+    const QString path = CopySample(dir_);
+    auto session = StartShown(path);
+    QVERIFY(session);
+    auto* view = Control<QTableView>(session, "DBGrid1");
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(view->model()->rowCount(), 7);
+    if (then == 0) {
+        QTest::keyClick(view, Qt::Key_Insert);
+        QCOMPARE(view->model()->rowCount(), 7);
+        QCOMPARE(view->currentIndex().row(), 6);
+    } else if (then == 1) {
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(view->model()->rowCount(), 6);
+    } else {
+        QVERIFY(session->form->close());
+    }
+    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 6);
     QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
 }
 
