@@ -5,6 +5,7 @@
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "guarded_application.h"
+#include "captured_prompts.h"
 #include "message_boxes.h"
 #include "road_database.h"
 #include "road_loader.h"
@@ -70,24 +71,6 @@ struct Restore {
     std::function<void(const QString&)>& slot;
     const std::function<void(const QString&)> kept = slot;
     ~Restore() { slot = kept; }
-};
-
-struct Boxes {
-    QStringList messages;
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
-
-    Prompts Capture() {
-        Prompts prompts;
-        prompts.show_message = [this](const QString& text) { messages << text; };
-        prompts.show_error = [this](const QString& text) { errors << text; };
-        prompts.confirm = [this](const QString& text) {
-            questions << text;
-            return answer;
-        };
-        return prompts;
-    }
 };
 
 bool Exec(const QString& path, const QString& sql) {

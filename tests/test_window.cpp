@@ -1,6 +1,7 @@
 // The window: its design, the handlers' wiring to the core, start-up, the grid's writes.
 
 #include "guarded_application.h"
+#include "captured_prompts.h"
 #include "message_boxes.h"
 #include "road_table_model.h"
 #include "show_command.h"
@@ -35,25 +36,6 @@ namespace {
 
 const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
-
-// What the message boxes would have shown; `answer` is every question's reply.
-struct Boxes {
-    QStringList messages;
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
-
-    Prompts Capture() {
-        Prompts prompts;
-        prompts.show_message = [this](const QString& text) { messages << text; };
-        prompts.show_error = [this](const QString& text) { errors << text; };
-        prompts.confirm = [this](const QString& text) {
-            questions << text;
-            return answer;
-        };
-        return prompts;
-    }
-};
 
 // Runs statements on the file through a connection of the test's own.
 QVariant Query(const QString& path, const QString& sql) {

@@ -1,0 +1,25 @@
+#pragma once
+// The window's message boxes, captured instead of shown: tests read what would have appeared.
+
+#include "message_boxes.h"
+
+#include <QStringList>
+
+// What the message boxes would have shown; `answer` is every question's reply.
+struct Boxes {
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+    bool answer = true;
+
+    Prompts Capture() {
+        Prompts prompts;
+        prompts.show_message = [this](const QString& text) { messages << text; };
+        prompts.show_error = [this](const QString& text) { errors << text; };
+        prompts.confirm = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
+        return prompts;
+    }
+};
