@@ -5,6 +5,8 @@
 #include "startup.h"
 #include "tform1.h"
 
+#include <QTimer>
+
 int main(int argc, char** argv) {
     GuardedApplication app(argc, argv);
     const auto options = ParseCommandLine(app.arguments());
@@ -16,5 +18,8 @@ int main(int argc, char** argv) {
         return *exit_status;
     const auto& session = std::get<std::unique_ptr<Session>>(started);
     session->form->show();
+    // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
+    if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

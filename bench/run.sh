@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Runs every benchmark against its baseline and prints one Markdown table.
+# Builds nothing: configure with -DROADFINDER_BENCH=ON, build target roadfinder_bench_all first.
+#
+#   bench/run.sh BUILD_DIR
+#
+# Environment: ROUNDS (default 5) hyperfine rounds per pair, RUNS (default 10) runs per command
+# and round, MEM_RUNS (default 5) runs under /usr/bin/time per command, BIG_MDB (default
+# /work/shared/fixtures/access/db2-big.mdb) the 200,000-row Access file, skipped when absent.
+# Progress goes to stderr, the table to stdout.
+set -euo pipefail
+
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+ROUNDS=${ROUNDS:-5}
+RUNS=${RUNS:-10}
+MEM_RUNS=${MEM_RUNS:-5}
+BIG_MDB=${BIG_MDB:-/work/shared/fixtures/access/db2-big.mdb}
+SMALL_MDB=$SRC/tests/data/access/db2-access2000.mdb
+
+CLI=$BUILD/cli/roadfinder-cli
+WINDOW=$BUILD/app/roadfinder
+CORE=$BUILD/bench/bench_core
+BASE_SQL=$BUILD/bench/bench_baseline_sql
+BASE_SQL_GUI=$BUILD/bench/bench_baseline_sql_gui
+BASE_WINDOW=$BUILD/bench/bench_baseline_window
+for program in "$CLI" "$WINDOW" "$CORE" "$BASE_SQL" "$BASE_SQL_GUI" "$BASE_WINDOW" "$BUILD/storage/roadfinder-mdb-reader"; do
+    [[ -x $program ]] || { echo "run.sh: $program is not built (target roadfinder_bench_all)" >&2; exit 1; }
+done
+for tool in hyperfine sqlite3 /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+# The same settings for ours and the baselines: no display, and the window ends once shown.
+export QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_SHOW=1 XDG_RUNTIME_DIR=$WORK
+export LC_ALL=C.UTF-8
+
+ROWS=()  # the table's lines, printed at the end
+
+# row MEASURE OURS BASELINE RATIO TARGET MET
+row() { ROWS+=("| $1 | $2 | $3 | $4 | $5 | $6 |"); }
+
+# The six-row sample and its 1,000,000-row twin: the same first six rows, then filler roads.
+make_sqlite_fixtures() {
+    echo "making the SQLite fixtures in $WORK" >&2
+    sqlite3 "$WORK/six.db" < "$SRC/sample/db2.sql"
+    sqlite3 "$WORK/big.db" < "$SRC/sample/db2.sql"
+    sqlite3 "$WORK/big.db" "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+        INSERT INTO \"1\" SELECT i, '道路' || i, i % 9, i % 5, 10 + i % 50, 10 + i % 70 FROM n;"
+    local count
+    count=$(sqlite3 "$WORK/big.db" 'SELECT count(*) FROM "1";')
+    [[ $count == 1000000 ]] || { echo "run.sh: big.db has $count rows" >&2; exit 1; }
+}
+
+# The core, per criterion: Google Benchmark's median of 10 repetitions. Judged on wall time; the
+# CPU time beside it shows how much of that other processes took.
+bench_core() {
+    echo "core: Google Benchmark" >&2
+    local csv
+    csv=$("$CORE" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
+                  --benchmark_format=csv 2>/dev/null) || true
+    local criterion label ns cpu
+    for criterion in length traffic time; do
+        case $criterion in
+            length) label="core: complete query, 最佳路徑長度" ;;
+            traffic) label="core: complete query, 考慮車流量之最短路徑" ;;
+            time) label="core: complete query, 依時性虛擬最短路徑" ;;
+        esac
+        ns= cpu=
+        read -r ns cpu < <(awk -F, -v name="\"BM_CompleteQuery/${criterion}_median\"" \
+                              '$1 == name && $5 == "ns" { print $3, $4 }' <<<"$csv") || true
+        [[ -n ${ns:-} ]] || { row "$label" "failed" "—" "—" "< 2 µs" "no"; continue; }
+        row "$label" "$(awk -v t="$ns" -v c="$cpu" 'BEGIN { printf "%.2f µs (CPU %.2f µs)", t / 1000, c / 1000 }')" \
+            "—" "—" "< 2 µs" \
+            "$(awk -v t="$ns" 'BEGIN { print (t < 2000 ? "yes" : "no") }')"
+    done
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# time_pair OURS BASELINE: median seconds of each, as "ours baseline". Each round runs both back
+# to back (alternating which goes first) and the medians of the rounds' medians are compared.
+time_pair() {
+    local ours=$1 base=$2 round csv
+    local ours_times=() base_times=()
+    for ((round = 0; round < ROUNDS; round++)); do
+        csv=$WORK/round.csv
+        local first=$ours second=$base
+        ((round % 2)) && { first=$base; second=$ours; }
+        hyperfine -N --style none --warmup 2 --runs "$RUNS" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
+            { echo failed; return; }
+        ours_times+=("$(awk -F, -v c="$ours" 'NR > 1 && $1 == c { print $4 }' "$csv")")
+        base_times+=("$(awk -F, -v c="$base" 'NR > 1 && $1 == c { print $4 }' "$csv")")
+    done
+    echo "$(printf '%s\n' "${ours_times[@]}" | median) $(printf '%s\n' "${base_times[@]}" | median)"
+}
+
+# time_row MEASURE OURS BASELINE LIMIT: a row comparing two commands' wall times. LIMIT "-":
+# a row that explains another, with no target of its own.
+time_row() {
+    echo "timing: $1" >&2
+    local result
+    result=$(time_pair "$2" "$3")
+    if [[ $result == failed ]]; then
+        row "$1" "failed" "—" "—" "≤ $4" "no"
+        return
+    fi
+    ROWS+=("$(awk -v m="$1" -v lim="$4" -v pair="$result" 'BEGIN {
+        split(pair, t, " "); r = t[1] / t[2]
+        target = lim == "-" ? "—" : "≤ " lim
+        met = lim == "-" ? "—" : (r <= lim ? "yes" : "no")
+        printf "| %s | %.1f ms | %.1f ms | %.2f | %s | %s |", m, t[1] * 1000, t[2] * 1000, r, target, met
+    }')")
+}
+
+# Peak resident memory in kB, median of MEM_RUNS runs.
+peak_kb() {
+    local i kb=()
+    for ((i = 0; i < MEM_RUNS; i++)); do
+        /usr/bin/time -f %M -o "$WORK/mem" "$@" >/dev/null 2>&1 || { echo failed; return; }
+        kb+=("$(tail -n 1 "$WORK/mem")")
+    done
+    printf '%s\n' "${kb[@]}" | median
+}
+
+memory_row() {
+    echo "memory: $1" >&2
+    local ours base
+    ours=$(peak_kb "${@:3}")
+    base=$(peak_kb "$BASE_WINDOW")
+    [[ $ours == failed || $base == failed ]] && { row "$1" "failed" "—" "—" "≤ $2" "no"; return; }
+    ROWS+=("$(awk -v m="$1" -v lim="$2" -v o="$ours" -v b="$base" 'BEGIN {
+        r = o / b
+        target = lim == "-" ? "—" : "≤ " lim
+        met = lim == "-" ? "—" : (r <= lim ? "yes" : "no")
+        printf "| %s | %.1f MB | %.1f MB | %.2f | %s | %s |", m, o / 1024, b / 1024, r, target, met
+    }')")
+}
+
+main() {
+    echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+    make_sqlite_fixtures
+    bench_core
+    local route="route 中山路 仁愛路"
+    time_row "CLI \`route\` vs QtSql reading 6 rows" \
+        "'$CLI' --db '$WORK/six.db' $route" "'$BASE_SQL' '$WORK/six.db'" 1.3
+    time_row "(why) the same QtSql program, also linked with Qt Gui + Svg" \
+        "'$BASE_SQL_GUI' '$WORK/six.db'" "'$BASE_SQL' '$WORK/six.db'" -
+    time_row "window, start to first show (offscreen) vs empty window" \
+        "'$WINDOW' --db '$WORK/six.db'" "'$BASE_WINDOW'" 1.3
+    time_row "(why) empty window with one label of Chinese text" \
+        "'$BASE_WINDOW' --chinese" "'$BASE_WINDOW'" -
+    memory_row "window, peak memory vs empty window" 1.2 "$WINDOW" --db "$WORK/six.db"
+    memory_row "(why) empty window with one label of Chinese text" - "$BASE_WINDOW" --chinese
+    time_row "CLI \`route\`, SQLite 1,000,000 rows vs 6" \
+        "'$CLI' --db '$WORK/big.db' $route" "'$CLI' --db '$WORK/six.db' $route" 1.1
+    time_row "window, SQLite 1,000,000 rows vs 6" \
+        "'$WINDOW' --db '$WORK/big.db'" "'$WINDOW' --db '$WORK/six.db'" 1.1
+    if [[ -f $BIG_MDB ]]; then
+        time_row "CLI \`route\`, Access 200,000 rows vs 6" \
+            "'$CLI' --db '$BIG_MDB' $route" "'$CLI' --db '$SMALL_MDB' $route" 1.1
+        time_row "window, Access 200,000 rows vs 6" \
+            "'$WINDOW' --db '$BIG_MDB'" "'$WINDOW' --db '$SMALL_MDB'" 1.1
+    else
+        row "CLI \`route\`, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
+        row "window, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
+    fi
+    echo "| measure | ours | baseline | ratio | target | met? |"
+    echo "|---|---|---|---|---|---|"
+    printf '%s\n' "${ROWS[@]}"
+}
+
+main
