@@ -3,7 +3,6 @@
 #include "cli_convert.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
-#include "network_painter.h"
 #include "network_picture.h"
 #include "road_database.h"
 #include "road_loader.h"
@@ -50,7 +49,8 @@ void PrintLines(const std::vector<std::string>& lines, std::ostream& out)
 }
 
 bool WritePicture(const WorkingState& state, const std::vector<std::string>& destinations,
-                  const ShowOutcome& shown, const CliOptions& options, std::ostream& err)
+                  const ShowOutcome& shown, const CliOptions& options, PictureWriter write_picture,
+                  std::ostream& err)
 {
     PictureHighlight highlight;
     highlight.start_row = state.start_row;
@@ -59,15 +59,14 @@ bool WritePicture(const WorkingState& state, const std::vector<std::string>& des
     highlight.route_rows = shown.route_rows;
     highlight.criterion = options.criterion;
     const std::string separator = QLocale::system().decimalPoint().toStdString();
-    const QString error = WriteNetworkPicture(DescribeNetwork(state, highlight, separator),
-                                              QString::fromStdString(options.picture_path));
-    if (!error.isEmpty())
-        err << error.toStdString() << '\n';
-    return error.isEmpty();
+    const std::string error = write_picture(DescribeNetwork(state, highlight, separator), options.picture_path);
+    if (!error.empty())
+        err << error << '\n';
+    return error.empty();
 }
 
 int Route(WorkingState& state, const std::vector<std::string>& destinations, const CliOptions& options,
-          std::ostream& out, std::ostream& err)
+          PictureWriter write_picture, std::ostream& out, std::ostream& err)
 {
     const std::string& start = options.arguments[0];
     const std::string& destination = options.arguments[1];
@@ -79,7 +78,7 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
         err << shown.message << '\n';
         return 1;
     }
-    if (!options.picture_path.empty() && !WritePicture(state, destinations, shown, options, err))
+    if (!options.picture_path.empty() && !WritePicture(state, destinations, shown, options, write_picture, err))
         return 1;
     out << shown.memo << '\n' << shown.edit << '\n';
     return 0;
@@ -87,7 +86,8 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
 
 } // namespace
 
-int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
+int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
+                  PictureWriter write_picture)
 {
     // A table the network cannot be built from is the one most worth an editable copy.
     if (options.command == "convert")
@@ -109,5 +109,5 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
         PrintLines(destinations, out);
         return 0;
     }
-    return Route(state, destinations, options, out, err);
+    return Route(state, destinations, options, write_picture, out, err);
 }

@@ -2,57 +2,24 @@
 
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "picture_module.h"
 
-#include "network_painter.h"
-
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
-
 #include <iostream>
 #include <sstream>
 
 namespace {
 
-QtMessageHandler qt_message_handler = nullptr;  // the one QuietMessageHandler passes on to
-
-// Qt's complaint about an unset runtime directory says nothing about our output.
-void QuietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+int RunCli(int, char**, PictureWriter write_picture)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    if (qt_message_handler)
-        qt_message_handler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-// Drawing needs fonts, hence a GUI application; it never shows anything, so no display.
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--picture", 9) == 0) {
-            qt_message_handler = qInstallMessageHandler(QuietMessageHandler);
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            auto app = std::make_unique<QGuiApplication>(argc, argv);
-            InstallFontSubstitutes();
-            return app;
-        }
-    }
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     std::vector<std::string> args;
-    const QStringList words = app->arguments();
+    const QStringList words = QCoreApplication::arguments();
     for (int i = 1; i < words.size(); ++i)
         args.push_back(words[i].toStdString());
 
@@ -67,8 +34,47 @@ int main(int argc, char* argv[])
     }
     // Buffered so that nothing reaches standard output when the command fails.
     std::ostringstream out;
-    const int status = RunCliCommand(*parsed.options, out, std::cerr);
+    const int status = RunCliCommand(*parsed.options, out, std::cerr, write_picture);
     if (status == 0)
         std::cout << out.str();
     return status;
+}
+
+bool WantsPicture(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--picture", 9) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Next to this program when installed; where the build put it otherwise.
+QString PictureModulePath()
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString beside = QFileInfo(self.canonicalFilePath()).dir().filePath(QStringLiteral("roadfinder-picture.so"));
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(ROADFINDER_PICTURE_MODULE_PATH);
+}
+
+std::string PictureModuleMissing(const NetworkPicture&, const std::string&)
+{
+    return "roadfinder-cli: 無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (WantsPicture(argc, argv)) {
+        QLibrary module(PictureModulePath());
+        const auto run_with_pictures =
+            reinterpret_cast<decltype(&roadfinder_run_with_pictures)>(module.resolve(kPictureEntryPoint));
+        if (run_with_pictures)
+            return run_with_pictures(argc, argv, &RunCli);
+        QCoreApplication app(argc, argv);
+        return RunCli(argc, argv, &PictureModuleMissing);
+    }
+    QCoreApplication app(argc, argv);
+    return RunCli(argc, argv, nullptr);
 }

@@ -1,7 +1,7 @@
 #include "number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -45,10 +45,15 @@ std::string FloatToStr(double value, const std::string& decimal_separator)
     if (value == 0.0)
         return "0";
 
+    // A whole number below 10^15 has all its digits within the 15 shown.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return IntToStr(std::int64_t(value));
+
     // Rounding to 15 digits first, so that 9.9999999999999999 becomes 10.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
-    const std::string text(buffer);  // d.dddddddddddddde[+-]xx
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    const std::string text(buffer, written.ptr);  // d.dddddddddddddde[+-]xx
     const size_t e = text.find('e');
     const int exponent = std::atoi(text.c_str() + e + 1);
     const std::string digits = StripTrailingZeros(text.substr(0, 1) + text.substr(2, e - 2));
