@@ -51,7 +51,7 @@ run: build
 # The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery).
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-asan
+	$(MAKE) --no-print-directory test-asan
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON
