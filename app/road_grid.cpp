@@ -25,11 +25,8 @@ QString WriteProblem(const QString& database_message) {
 QString CellText(const QVariant& value) {
     if (value.isNull())
         return QString();
-    if (value.typeId() == QMetaType::Double) {
-        QLocale locale = QLocale::system();
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
+    if (value.typeId() == QMetaType::Double)
+        return GridNumberText(value.toDouble());
     return value.toString();
 }
 

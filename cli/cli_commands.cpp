@@ -15,6 +15,12 @@ namespace {
 
 const char* const kConnection = "roadfinder-cli";
 
+// Numbers are written as the window writes them, with the system's decimal separator.
+std::string DecimalSeparator()
+{
+    return QLocale::system().decimalPoint().toStdString();
+}
+
 bool Contains(const std::vector<std::string>& items, const std::string& text)
 {
     return std::find(items.begin(), items.end(), text) != items.end();
@@ -58,8 +64,8 @@ bool WritePicture(const WorkingState& state, const std::vector<std::string>& des
         highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
     highlight.route_rows = shown.route_rows;
     highlight.criterion = options.criterion;
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
-    const std::string error = write_picture(DescribeNetwork(state, highlight, separator), options.picture_path);
+    const std::string error = write_picture(DescribeNetwork(state, highlight, DecimalSeparator()),
+                                            options.picture_path);
     if (!error.empty())
         err << error << '\n';
     return error.empty();
@@ -72,8 +78,7 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
     const std::string& destination = options.arguments[1];
     if (Contains(destinations, destination))
         ChooseDestination(state, destination);  // picked from the list; typed text runs nothing
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
-    const ShowOutcome shown = ShowRoute(state, {start, destination, options.criterion, separator});
+    const ShowOutcome shown = ShowRoute(state, {start, destination, options.criterion, DecimalSeparator()});
     if (shown.kind != ShowOutcome::Kind::Result) {
         err << shown.message << '\n';
         return 1;

@@ -1,6 +1,6 @@
 #include "access_table_model.h"
 
-#include <QLocale>
+#include "road_table_model.h"
 
 namespace {
 
@@ -10,11 +10,7 @@ QVariant Shown(const CellValue& cell) {
     switch (cell.kind) {
     case CellValue::Kind::Null: return QVariant();
     case CellValue::Kind::Integer: return QVariant::fromValue<qlonglong>(cell.integer);
-    case CellValue::Kind::Real: {
-        QLocale locale = QLocale::system();
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(cell.real, 'g', QLocale::FloatingPointShortest);
-    }
+    case CellValue::Kind::Real: return GridNumberText(cell.real);
     case CellValue::Kind::Text:
     case CellValue::Kind::Other: return QString::fromStdString(cell.text);
     }

@@ -59,6 +59,12 @@ std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString
 
 }  // namespace
 
+QString GridNumberText(double value) {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
 // SQLite's own rules, in its order (datatype3.html, "Determination of column affinity").
 ColumnAffinity AffinityOfDeclaredType(const QString& declared_type) {
     const QString type = declared_type.toUpper();

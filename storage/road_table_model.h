@@ -15,6 +15,9 @@ enum class ColumnAffinity { Integer, Real, Numeric, Text, Blob };
 
 ColumnAffinity AffinityOfDeclaredType(const QString& declared_type);
 
+// How a grid shows a stored number: every digit it has, the system's separator, no grouping.
+QString GridNumberText(double value);
+
 // The value to store for `value` typed into column `column`, or the sentence that says
 // why it does not fit. Empty text in a non-text column stores NULL.
 std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,

@@ -85,6 +85,17 @@ std::optional<ReaderFailure> CollectUserTablesOrFail(
     return std::nullopt;
 }
 
+using UserTables = std::vector<std::pair<std::string, MdbCatalogEntry*>>;
+
+// Both commands start the same way: the file opened and its user tables named.
+std::optional<ReaderFailure> OpenWithUserTablesOrFail(const std::string& path, OpenedFile& opened,
+                                                      UserTables& tables)
+{
+    if (auto failure = OpenOrFail(path, opened))
+        return failure;
+    return CollectUserTablesOrFail(opened, tables);
+}
+
 void WriteLine(std::FILE* out, const std::vector<std::string>& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -100,10 +111,8 @@ void WriteLine(std::FILE* out, const std::vector<std::string>& fields)
 std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std::FILE* out)
 {
     OpenedFile opened;
-    if (auto failure = OpenOrFail(path, opened))
-        return failure;
-    std::vector<std::pair<std::string, MdbCatalogEntry*>> tables;
-    if (auto failure = CollectUserTablesOrFail(opened, tables))
+    UserTables tables;
+    if (auto failure = OpenWithUserTablesOrFail(path, opened, tables))
         return failure;
     for (const auto& table : tables)
         WriteLine(out, {"table", reader_wire::EscapeField(table.first)});
@@ -115,10 +124,8 @@ std::optional<ReaderFailure> WriteTableRowsOrFail(const std::string& path, const
                                                   long long offset, long long limit, std::FILE* out)
 {
     OpenedFile opened;
-    if (auto failure = OpenOrFail(path, opened))
-        return failure;
-    std::vector<std::pair<std::string, MdbCatalogEntry*>> tables;
-    if (auto failure = CollectUserTablesOrFail(opened, tables))
+    UserTables tables;
+    if (auto failure = OpenWithUserTablesOrFail(path, opened, tables))
         return failure;
     for (const auto& [name, entry] : tables) {
         if (name != table)
