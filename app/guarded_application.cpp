@@ -4,13 +4,15 @@
 
 #include <exception>
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
     report_error = [](const QString& message) {
         MessageBoxPrompts(QApplication::activeWindow()).show_error(message);
     };
 }
 
-bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

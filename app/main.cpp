@@ -7,7 +7,8 @@
 
 #include <QTimer>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     GuardedApplication app(argc, argv);
     const auto options = ParseCommandLine(app.arguments());
     if (const int* exit_status = std::get_if<int>(&options))

@@ -7,8 +7,9 @@
 
 namespace {
 
-int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button) {
+int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton default_button)
+{
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
     box.setDefaultButton(default_button);
     // Qt's own captions would be English: no translation of Qt ships with the program.
@@ -21,7 +22,8 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 
 }  // namespace
 
-QString WithFullStop(const QString& text) {
+QString WithFullStop(const QString& text)
+{
     qsizetype line_end = text.indexOf(QLatin1Char('\n'));
     if (line_end < 0)
         line_end = text.size();
@@ -35,7 +37,8 @@ QString WithFullStop(const QString& text) {
     return result;
 }
 
-Prompts MessageBoxPrompts(QWidget* parent) {
+Prompts MessageBoxPrompts(QWidget* parent)
+{
     // The owner may go away before the last box (a box raised while the window closes).
     QPointer<QWidget> owner(parent);
     Prompts prompts;

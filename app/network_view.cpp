@@ -8,12 +8,14 @@
 
 NetworkView::NetworkView(QWidget* parent) : QWidget(parent) {}
 
-void NetworkView::SetPicture(NetworkPicture picture) {
+void NetworkView::SetPicture(NetworkPicture picture)
+{
     picture_ = std::move(picture);
     update();
 }
 
-QTransform NetworkView::PictureToWidget() const {
+QTransform NetworkView::PictureToWidget() const
+{
     if (picture_.width <= 0 || picture_.height <= 0)
         return {};
     const double scale = std::min(width() / picture_.width, height() / picture_.height);
@@ -23,13 +25,15 @@ QTransform NetworkView::PictureToWidget() const {
     return transform;
 }
 
-void NetworkView::paintEvent(QPaintEvent*) {
+void NetworkView::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.setTransform(PictureToWidget());
     PaintNetwork(painter, picture_);
 }
 
-bool NetworkView::event(QEvent* event) {
+bool NetworkView::event(QEvent* event)
+{
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);

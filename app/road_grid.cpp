@@ -17,12 +17,14 @@ namespace {
 
 const QString kDeleteQuestion = QStringLiteral("要刪除這一筆資料嗎？");
 
-QString WriteProblem(const QString& database_message) {
+QString WriteProblem(const QString& database_message)
+{
     return QStringLiteral("無法把修改寫入資料表「1」：%1").arg(database_message);
 }
 
 // The text a cell shows and edits: every digit that the stored number has, no grouping.
-QString CellText(const QVariant& value) {
+QString CellText(const QVariant& value)
+{
     if (value.isNull())
         return QString();
     if (value.typeId() == QMetaType::Double)
@@ -40,26 +42,26 @@ public:
 
     QWidget* open_editor() const { return open_editor_; }
 
-    QString displayText(const QVariant& value, const QLocale&) const override {
-        return CellText(value);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
+    QString displayText(const QVariant& value, const QLocale&) const override { return CellText(value); }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
         open_editor_ = editor;
         return editor;
     }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
         if (editor == open_editor_)
             open_editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
         static_cast<QLineEdit*>(editor)->setText(CellText(index.data(Qt::EditRole)));
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
         model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
     }
 
@@ -68,12 +70,14 @@ private:
 };
 
 RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
-    : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this)) {
+    : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this))
+{
     view_->setItemDelegate(delegate_);
     view_->installEventFilter(this);
 }
 
-std::optional<QString> RoadGrid::Open(const QSqlDatabase& database) {
+std::optional<QString> RoadGrid::Open(const QSqlDatabase& database)
+{
     // QSqlTableModel would fall back to Qt's default connection: never for this grid.
     if (!database.isOpen())
         return QStringLiteral("資料庫沒有開啟");
@@ -91,7 +95,8 @@ std::optional<QString> RoadGrid::Open(const QSqlDatabase& database) {
     return std::nullopt;
 }
 
-void RoadGrid::OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
+void RoadGrid::OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous)
+{
     if (moving_ || !current.isValid() || !previous.isValid())
         return;
     if (!model_->RowHasChanges(previous.row()))
@@ -104,7 +109,8 @@ void RoadGrid::OnCurrentRowChanged(const QModelIndex& current, const QModelIndex
 }
 
 // Keys that end in a write (Insert, Ctrl+Delete, closing) take the cell being typed first.
-void RoadGrid::CommitOpenEditor() {
+void RoadGrid::CommitOpenEditor()
+{
     if (QWidget* editor = delegate_->open_editor()) {
         emit delegate_->commitData(editor);
         emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -113,13 +119,15 @@ void RoadGrid::CommitOpenEditor() {
 
 // Removing a row moves the current cell, and the move must not come back here to drop or
 // write the very row Qt is still removing.
-void RoadGrid::DropUntouchedNewRows() {
+void RoadGrid::DropUntouchedNewRows()
+{
     const QScopedValueRollback<bool> own_move(moving_, true);
     for (int row = model_->rowCount() - 1; row >= 0 && model_->IsUntouchedNewRow(row); --row)
         model_->revertRow(row);
 }
 
-bool RoadGrid::WriteKeepingPlace(int row, int column) {
+bool RoadGrid::WriteKeepingPlace(int row, int column)
+{
     DropUntouchedNewRows();
     QVector<int> widths;
     for (int section = 0; section < model_->columnCount(); ++section)
@@ -132,7 +140,8 @@ bool RoadGrid::WriteKeepingPlace(int row, int column) {
     return true;
 }
 
-void RoadGrid::RestorePlace(int row, int column, const QVector<int>& widths) {
+void RoadGrid::RestorePlace(int row, int column, const QVector<int>& widths)
+{
     view_->setColumnHidden(model_->RowidColumn(), true);
     for (int section = 0; section < widths.size() && section < model_->columnCount(); ++section)
         view_->horizontalHeader()->resizeSection(section, widths[section]);
@@ -147,7 +156,8 @@ void RoadGrid::RestorePlace(int row, int column, const QVector<int>& widths) {
 }
 
 // New rows go to the end, where the table's rowid order will put them once written.
-void RoadGrid::AppendRow() {
+void RoadGrid::AppendRow()
+{
     CommitOpenEditor();
     const QModelIndex current = view_->currentIndex();
     DropUntouchedNewRows();
@@ -161,7 +171,8 @@ void RoadGrid::AppendRow() {
     view_->setCurrentIndex(model_->index(row, std::max(current.column(), 0)));
 }
 
-void RoadGrid::DeleteCurrentRow() {
+void RoadGrid::DeleteCurrentRow()
+{
     CommitOpenEditor();
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid() || !prompts_->confirm(kDeleteQuestion))
@@ -184,12 +195,14 @@ void RoadGrid::DeleteCurrentRow() {
         model_->revertRow(row);  // the row is still in the table: show it again
 }
 
-bool RoadGrid::IsOnLastRow() const {
+bool RoadGrid::IsOnLastRow() const
+{
     const QModelIndex current = view_->currentIndex();
     return current.isValid() && current.row() == model_->rowCount() - 1 && !model_->canFetchMore();
 }
 
-bool RoadGrid::eventFilter(QObject* watched, QEvent* event) {
+bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched != view_ || event->type() != QEvent::KeyPress || !model_)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -210,7 +223,8 @@ bool RoadGrid::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool RoadGrid::MayClose() {
+bool RoadGrid::MayClose()
+{
     if (!model_)
         return true;
     CommitOpenEditor();

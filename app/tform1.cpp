@@ -21,13 +21,20 @@
 
 namespace {
 
-std::string Text(const QComboBox* box) { return box->currentText().toStdString(); }
+std::string Text(const QComboBox* box)
+{
+    return box->currentText().toStdString();
+}
 
-std::string DecimalSeparator() { return QLocale::system().decimalPoint().toStdString(); }
+std::string DecimalSeparator()
+{
+    return QLocale::system().decimalPoint().toStdString();
+}
 
 // Adding to an empty combo box makes its first item current and shows it; the text
 // field must keep what it showed (the prompt, or nothing).
-void AppendItemsKeepingText(QComboBox* box, const std::vector<std::string>& items) {
+void AppendItemsKeepingText(QComboBox* box, const std::vector<std::string>& items)
+{
     const QString shown = box->currentText();
     for (const std::string& item : items)
         box->addItem(QString::fromStdString(item));
@@ -38,14 +45,16 @@ void AppendItemsKeepingText(QComboBox* box, const std::vector<std::string>& item
 // A handler runs on a pick from the list only. QComboBox picks the item that typed text
 // equals when its field's editing finishes (Return, or leaving the field) and reports that
 // as `activated`: the combo box is cut off from that signal of its field.
-void MakePickOnly(QComboBox* box) {
+void MakePickOnly(QComboBox* box)
+{
     QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
 }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), prompts_(MessageBoxPrompts(this)) {
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), prompts_(MessageBoxPrompts(this))
+{
     ui_->setupUi(this);
     grid_ = new RoadGrid(ui_->DBGrid1, &prompts_, this);
     access_grid_ = new AccessGrid(ui_->DBGrid1, &prompts_, this);
@@ -60,11 +69,13 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetPrompts(Prompts prompts) {
+void TForm1::SetPrompts(Prompts prompts)
+{
     prompts_ = std::move(prompts);
 }
 
-std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database) {
+std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
+{
     auto rows = ReadRoadRows(database, kRoadCount);
     if (const auto* error = std::get_if<StorageError>(&rows))
         return error->message;
@@ -74,7 +85,8 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database) {
     return std::nullopt;
 }
 
-void TForm1::FormCreate(const RoadDatabase& database) {
+void TForm1::FormCreate(const RoadDatabase& database)
+{
     const std::optional<QString> load_problem = LoadNetwork(database);
     // The grid edits through Qt's SQLite driver; an Access file is read, never written.
     const std::optional<QString> grid_problem =
@@ -89,7 +101,8 @@ void TForm1::FormCreate(const RoadDatabase& database) {
         prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*grid_problem));
 }
 
-void TForm1::ComboBox1Click() {
+void TForm1::ComboBox1Click()
+{
     ui_->ComboBox2->clear();
     ui_->ComboBox2->clearEditText();
     const std::vector<std::string> candidates = ChooseStartRoad(state_, Text(ui_->ComboBox1));
@@ -101,11 +114,13 @@ void TForm1::ComboBox1Click() {
     RedrawNetwork();
 }
 
-void TForm1::ComboBox2Click() {
+void TForm1::ComboBox2Click()
+{
     ChooseDestination(state_, Text(ui_->ComboBox2));
 }
 
-void TForm1::Button1Click() {
+void TForm1::Button1Click()
+{
     ShowRequest request;
     request.start_text = Text(ui_->ComboBox1);
     request.destination_text = Text(ui_->ComboBox2);
@@ -130,15 +145,13 @@ void TForm1::Button1Click() {
         ui_->Edit1->clear();
         ShowMessage(QString::fromStdString(outcome.message));
         break;
-    case ShowOutcome::Kind::Message:
-        ShowMessage(QString::fromStdString(outcome.message));
-        break;
-    case ShowOutcome::Kind::Unchanged:
-        break;
+    case ShowOutcome::Kind::Message: ShowMessage(QString::fromStdString(outcome.message)); break;
+    case ShowOutcome::Kind::Unchanged: break;
     }
 }
 
-void TForm1::Button2Click() {
+void TForm1::Button2Click()
+{
     ui_->Edit1->clear();
     ui_->Memo1->clear();
     highlight_.route_rows.clear();
@@ -148,15 +161,18 @@ void TForm1::Button2Click() {
 // "顯示道路" was placed on the window but never given any work.
 void TForm1::Button3Click() {}
 
-void TForm1::RedrawNetwork() {
+void TForm1::RedrawNetwork()
+{
     ui_->PaintBox1->SetPicture(DescribeNetwork(state_, highlight_, DecimalSeparator()));
 }
 
-void TForm1::ShowMessage(const QString& text) {
+void TForm1::ShowMessage(const QString& text)
+{
     prompts_.show_message(text);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TForm1::closeEvent(QCloseEvent* event)
+{
     if (grid_->MayClose())
         event->accept();
     else

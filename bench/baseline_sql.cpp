@@ -31,7 +31,7 @@ bool PrintSixRows(const QString& path)
     return rows == 6;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -38,7 +38,7 @@ void BM_CompleteQuery(benchmark::State& bench, Criterion criterion)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(BM_CompleteQuery, length, Criterion::Length);
 BENCHMARK_CAPTURE(BM_CompleteQuery, traffic, Criterion::Traffic);

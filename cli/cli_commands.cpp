@@ -64,8 +64,8 @@ bool WritePicture(const WorkingState& state, const std::vector<std::string>& des
         highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
     highlight.route_rows = shown.route_rows;
     highlight.criterion = options.criterion;
-    const std::string error = write_picture(DescribeNetwork(state, highlight, DecimalSeparator()),
-                                            options.picture_path);
+    const std::string error =
+        write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
     if (!error.empty())
         err << error << '\n';
     return error.empty();
@@ -83,13 +83,14 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
         err << shown.message << '\n';
         return 1;
     }
-    if (!options.picture_path.empty() && !WritePicture(state, destinations, shown, options, write_picture, err))
+    if (!options.picture_path.empty() &&
+        !WritePicture(state, destinations, shown, options, write_picture, err))
         return 1;
     out << shown.memo << '\n' << shown.edit << '\n';
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
                   PictureWriter write_picture)

@@ -91,7 +91,7 @@ std::optional<QString> WriteSqliteFile(const QString& path, const AccessRows& ta
     return problem;
 }
 
-} // namespace
+}  // namespace
 
 int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err)
 {
@@ -113,7 +113,8 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
         return 1;
     }
     // Written beside the target and renamed at the end: never half a file under its name.
-    QTemporaryFile partial(QFileInfo(to).absoluteDir().filePath(QStringLiteral(".roadfinder-convert-XXXXXX")));
+    QTemporaryFile partial(
+        QFileInfo(to).absoluteDir().filePath(QStringLiteral(".roadfinder-convert-XXXXXX")));
     if (!partial.open()) {
         err << "roadfinder-cli: 無法在「" << QFileInfo(to).absolutePath().toStdString() << "」建立檔案："
             << partial.errorString().toStdString() << '\n';

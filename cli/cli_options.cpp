@@ -18,15 +18,15 @@ const std::map<std::string, CommandInfo>& Commands()
 std::optional<Criterion> ParseCriterion(const std::string& word)
 {
     static const std::map<std::string, Criterion> names = {
-        {"1", Criterion::Length}, {"length", Criterion::Length},
-        {"2", Criterion::Traffic}, {"traffic", Criterion::Traffic},
-        {"3", Criterion::Time}, {"time", Criterion::Time}};
+        {"1", Criterion::Length},        {"length", Criterion::Length}, {"2", Criterion::Traffic},
+        {"traffic", Criterion::Traffic}, {"3", Criterion::Time},        {"time", Criterion::Time}};
     const auto found = names.find(word);
     return found == names.end() ? std::nullopt : std::optional<Criterion>(found->second);
 }
 
 // "--name value" or "--name=value"; advances `i` past what it used.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name)
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       const std::string& name)
 {
     const std::string& word = args[i];
     if (word.rfind(name + "=", 0) == 0)
@@ -41,7 +41,7 @@ bool IsOption(const std::string& word, const std::string& name)
     return word == name || word.rfind(name + "=", 0) == 0;
 }
 
-} // namespace
+}  // namespace
 
 CliParse ParseCliArguments(const std::vector<std::string>& args)
 {
@@ -89,8 +89,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args)
     if (command == Commands().end())
         return {std::nullopt, "unknown command " + options.command};
     if (options.arguments.size() != command->second.arguments)
-        return {std::nullopt, options.command + " takes " + std::to_string(command->second.arguments)
-                                  + " argument(s)"};
+        return {std::nullopt,
+                options.command + " takes " + std::to_string(command->second.arguments) + " argument(s)"};
     if ((criterion_given || !options.picture_path.empty()) && options.command != "route")
         return {std::nullopt, "--criterion and --picture go with route"};
     return {options, ""};

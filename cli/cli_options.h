@@ -12,7 +12,7 @@ struct CliOptions {
     std::string command;                 // roads | destinations | route
     std::vector<std::string> arguments;  // the command's own words
     Criterion criterion = Criterion::Length;
-    std::string picture_path;            // route: also draw the network with the route on it
+    std::string picture_path;  // route: also draw the network with the route on it
     bool help = false;
 };
 

@@ -53,7 +53,8 @@ bool WantsPicture(int argc, char** argv)
 QString PictureModulePath()
 {
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString beside = QFileInfo(self.canonicalFilePath()).dir().filePath(QStringLiteral("roadfinder-picture.so"));
+    const QString beside =
+        QFileInfo(self.canonicalFilePath()).dir().filePath(QStringLiteral("roadfinder-picture.so"));
     return QFileInfo::exists(beside) ? beside : QStringLiteral(ROADFINDER_PICTURE_MODULE_PATH);
 }
 
@@ -62,7 +63,7 @@ std::string PictureModuleMissing(const NetworkPicture&, const std::string&)
     return "roadfinder-cli: 無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -20,7 +20,7 @@ void Check(bool condition)
         std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     static int argc = 1;
     static char* arguments[] = {(*argv)[0], nullptr};
     new QCoreApplication(argc, arguments);
-    input_path = QDir::temp().filePath(QStringLiteral("roadfinder-fuzz-%1.mdb").arg(QCoreApplication::applicationPid()));
+    input_path = QDir::temp().filePath(
+        QStringLiteral("roadfinder-fuzz-%1.mdb").arg(QCoreApplication::applicationPid()));
     return 0;
 }
 

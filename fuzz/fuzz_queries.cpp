@@ -57,11 +57,8 @@ void CheckOutcome(const WorkingState& state, const ShowOutcome& shown)
             Check(row >= 0 && row < kRoadCount);
         break;
     case ShowOutcome::Kind::Message:
-    case ShowOutcome::Kind::NoRoute:
-        Check(!shown.message.empty() && shown.memo.empty());
-        break;
-    case ShowOutcome::Kind::Unchanged:
-        break;
+    case ShowOutcome::Kind::NoRoute: Check(!shown.message.empty() && shown.memo.empty()); break;
+    case ShowOutcome::Kind::Unchanged: break;
     }
     Check(state.path_list.empty() && state.path_distance.empty());
 }
@@ -89,11 +86,12 @@ void QueryEverything(WorkingState& state, const std::vector<std::string>& typed)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<std::string> lines = Split(std::string(reinterpret_cast<const char*>(data), size), '\n');
+    const std::vector<std::string> lines =
+        Split(std::string(reinterpret_cast<const char*>(data), size), '\n');
     if (lines.empty() || lines.size() > 64)
         return 0;
     RoadTable table;

@@ -34,7 +34,7 @@ std::string Fixed(const std::string& digits, int exponent, const std::string& se
     return whole;
 }
 
-} // namespace
+}  // namespace
 
 std::string FloatToStr(double value, const std::string& decimal_separator)
 {

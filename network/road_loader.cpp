@@ -142,16 +142,17 @@ bool ReadsLeftSpeed(const RowReader& row, int r)
 void CheckAbsentLink(const RowReader& row, std::int32_t length, const std::string& column)
 {
     if (length != 0)
-        row.Fail("這條道路在固定的路網中沒有這個連接，長度「" + column + "」必須是 0，目前是 "
-                     + IntToStr(length),
-                 column);
+        row.Fail(
+            "這條道路在固定的路網中沒有這個連接，長度「" + column + "」必須是 0，目前是 " + IntToStr(length),
+            column);
 }
 
 void LoadRow(const RoadTable& table, int r, std::array<DList, kRoadCount>& nodes)
 {
     if (r >= int(table.rows.size()))
-        throw LoadFailure{{"道路資料表至少需要 6 列資料，目前只有 " + std::to_string(table.rows.size()) + " 列",
-                           Where(r, "")}};
+        throw LoadFailure{
+            {"道路資料表至少需要 6 列資料，目前只有 " + std::to_string(table.rows.size()) + " 列",
+             Where(r, "")}};
     const RowReader row(table, r);
     DList& node = nodes[r];
     node.number = row.AsInteger("number");
@@ -197,7 +198,7 @@ void KeepTableValues(const RoadTable& table, WorkingState& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state)
 {

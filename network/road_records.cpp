@@ -41,7 +41,7 @@ void AddName(WorkingState& state, const std::string& name, bool skip_equal_last)
     cell->next->roadname = name;
 }
 
-} // namespace
+}  // namespace
 
 void AddDestinationName(WorkingState& state, const std::string& name)
 {

@@ -24,10 +24,22 @@ struct DList {
     double right_time = 0.0;
 };
 
-inline bool HasLeftLink(const DList& n) { return n.road_numeral != 0; }
-inline bool HasRightLink(const DList& n) { return n.an_road_numeral != 0; }
-inline bool IsFork(const DList& n) { return HasLeftLink(n) && HasRightLink(n); }
-inline bool IsDeadEnd(const DList& n) { return !HasLeftLink(n) && !HasRightLink(n); }
+inline bool HasLeftLink(const DList& n)
+{
+    return n.road_numeral != 0;
+}
+inline bool HasRightLink(const DList& n)
+{
+    return n.an_road_numeral != 0;
+}
+inline bool IsFork(const DList& n)
+{
+    return HasLeftLink(n) && HasRightLink(n);
+}
+inline bool IsDeadEnd(const DList& n)
+{
+    return !HasLeftLink(n) && !HasRightLink(n);
+}
 
 // One cell of the road-name list. The list owns its cells through `next`.
 struct Save_roadname {
@@ -35,9 +47,9 @@ struct Save_roadname {
     std::unique_ptr<Save_roadname> next;
 };
 
-constexpr int kRoadCount = 6;        // rows of the table that make the network
-constexpr int kSaveListSize = 10;    // room for alternatives saved by one walk
-constexpr int kForkNameCount = 6;    // forks whose names the greedy walk remembers
+constexpr int kRoadCount = 6;      // rows of the table that make the network
+constexpr int kSaveListSize = 10;  // room for alternatives saved by one walk
+constexpr int kForkNameCount = 6;  // forks whose names the greedy walk remembers
 
 struct WorkingState {
     WorkingState() = default;
@@ -45,13 +57,13 @@ struct WorkingState {
     WorkingState(const WorkingState&) = delete;
     WorkingState& operator=(const WorkingState&) = delete;
 
-    bool loaded = false;                       // true once the network was built whole
-    std::array<DList, kRoadCount> nodes;       // in table order; nodes[0] is road_head
+    bool loaded = false;                  // true once the network was built whole
+    std::array<DList, kRoadCount> nodes;  // in table order; nodes[0] is road_head
     DList* road_head = nullptr;
-    DList start_road;                          // working copy of the chosen start road
-    int start_row = -1;                        // the table row start_road was copied from
-    std::vector<std::string> start_items;      // ComboBox1's items, in row order
-    std::optional<std::string> picked_start;   // the start road picked last from the list
+    DList start_road;                         // working copy of the chosen start road
+    int start_row = -1;                       // the table row start_road was copied from
+    std::vector<std::string> start_items;     // ComboBox1's items, in row order
+    std::optional<std::string> picked_start;  // the start road picked last from the list
 
     // What the table said, for showing: each row's cells as text and the speeds that were
     // divided by (NaN where a speed was not read).
@@ -70,7 +82,7 @@ struct WorkingState {
     // One enumeration's entries, parallel by index; empty between shows.
     std::vector<std::string> path_list;
     std::vector<double> path_distance;
-    std::vector<std::vector<int>> path_rows;   // each entry's roads as table rows (0-based)
+    std::vector<std::vector<int>> path_rows;  // each entry's roads as table rows (0-based)
 };
 
 // The table row (0-based) of a node of the network or of the working start node; -1 if neither.

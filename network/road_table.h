@@ -13,11 +13,34 @@ struct CellValue {
     std::string text;  // UTF-8, for Kind::Text
 
     static CellValue Null() { return {}; }
-    static CellValue FromInteger(std::int64_t v) { CellValue c; c.kind = Kind::Integer; c.integer = v; return c; }
-    static CellValue FromReal(double v) { CellValue c; c.kind = Kind::Real; c.real = v; return c; }
-    static CellValue FromText(std::string v) { CellValue c; c.kind = Kind::Text; c.text = std::move(v); return c; }
+    static CellValue FromInteger(std::int64_t v)
+    {
+        CellValue c;
+        c.kind = Kind::Integer;
+        c.integer = v;
+        return c;
+    }
+    static CellValue FromReal(double v)
+    {
+        CellValue c;
+        c.kind = Kind::Real;
+        c.real = v;
+        return c;
+    }
+    static CellValue FromText(std::string v)
+    {
+        CellValue c;
+        c.kind = Kind::Text;
+        c.text = std::move(v);
+        return c;
+    }
     // A value of a type the loader cannot convert (a blob, a date, ...).
-    static CellValue FromOther() { CellValue c; c.kind = Kind::Other; return c; }
+    static CellValue FromOther()
+    {
+        CellValue c;
+        c.kind = Kind::Other;
+        return c;
+    }
 };
 
 // `rows` holds at most the rows that were asked for, in the table's stored order.

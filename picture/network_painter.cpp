@@ -87,12 +87,12 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
     const QFont font = PictureFont(13);
     painter.setFont(font);
     painter.setPen(kInk);
-    const QString name = QFontMetricsF(font).elidedText(QString::fromStdString(road.label), Qt::ElideRight,
-                                                         box.width() - 6);
+    const QString name =
+        QFontMetricsF(font).elidedText(QString::fromStdString(road.label), Qt::ElideRight, box.width() - 6);
     painter.drawText(box, Qt::AlignCenter, name);
 }
 
-} // namespace
+}  // namespace
 
 void InstallFontSubstitutes()
 {

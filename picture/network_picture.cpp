@@ -14,7 +14,7 @@ constexpr double kRoadHeight = 26;
 
 // Row 1 on top, row 2 under it, rows 3 and 4 side by side, then row 5 and row 6; row 5
 // sits left so that the link from row 4 to row 6 passes it.
-constexpr PicturePoint kCentres[kRoadCount] = {{108, 22}, {108, 82}, {52, 142},
+constexpr PicturePoint kCentres[kRoadCount] = {{108, 22},  {108, 82}, {52, 142},
                                                {164, 142}, {76, 206}, {108, 272}};
 
 struct ShapeLink {
@@ -23,7 +23,7 @@ struct ShapeLink {
     bool right;
 };
 constexpr ShapeLink kShapeLinks[] = {{0, 1, false}, {1, 2, false}, {1, 3, true}, {2, 4, false},
-                                     {3, 4, false}, {3, 5, true}, {4, 5, false}};
+                                     {3, 4, false}, {3, 5, true},  {4, 5, false}};
 
 bool Contains(const std::vector<int>& rows, int row)
 {
@@ -133,11 +133,11 @@ std::string RouteCaption(double length, double time, const std::string& separato
 
 bool ValidRoute(const std::vector<int>& rows)
 {
-    return !rows.empty()
-           && std::all_of(rows.begin(), rows.end(), [](int r) { return r >= 0 && r < kRoadCount; });
+    return !rows.empty() &&
+           std::all_of(rows.begin(), rows.end(), [](int r) { return r >= 0 && r < kRoadCount; });
 }
 
-} // namespace
+}  // namespace
 
 NetworkPicture DescribeNetwork(const WorkingState& state, const PictureHighlight& highlight,
                                const std::string& separator)
@@ -183,13 +183,13 @@ double DistanceToSegment(PicturePoint p, PicturePoint a, PicturePoint b)
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-} // namespace
+}  // namespace
 
 std::string TooltipAt(const NetworkPicture& picture, PicturePoint point)
 {
     for (const RoadFigure& road : picture.roads) {
-        if (std::fabs(point.x - road.centre.x) <= picture.road_width / 2
-            && std::fabs(point.y - road.centre.y) <= picture.road_height / 2)
+        if (std::fabs(point.x - road.centre.x) <= picture.road_width / 2 &&
+            std::fabs(point.y - road.centre.y) <= picture.road_height / 2)
             return road.tooltip;
     }
     for (const LinkFigure& link : picture.links) {

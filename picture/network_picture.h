@@ -10,9 +10,9 @@
 
 // What the drawing should mark, kept in step with the window's choices and result.
 struct PictureHighlight {
-    int start_row = -1;                // the start road picked last
-    std::vector<int> candidate_rows;   // the destinations offered for it
-    std::vector<int> route_rows;       // the route shown by the last 顯示, if any
+    int start_row = -1;                     // the start road picked last
+    std::vector<int> candidate_rows;        // the destinations offered for it
+    std::vector<int> route_rows;            // the route shown by the last 顯示, if any
     Criterion criterion = Criterion::None;  // the criterion of that route
 };
 
@@ -24,7 +24,7 @@ struct PicturePoint {
 struct RoadFigure {
     enum class Mark { Plain, Start, Candidate };
     int row = 0;
-    std::string label;        // the road's name; empty when nothing was loaded
+    std::string label;  // the road's name; empty when nothing was loaded
     PicturePoint centre;
     Mark mark = Mark::Plain;
     bool on_route = false;
@@ -34,9 +34,9 @@ struct RoadFigure {
 struct LinkFigure {
     int from_row = 0;
     int to_row = 0;
-    std::string label;        // the link's length
-    PicturePoint from;        // on the edge of the road it leaves
-    PicturePoint to;          // on the edge of the road it enters
+    std::string label;  // the link's length
+    PicturePoint from;  // on the edge of the road it leaves
+    PicturePoint to;    // on the edge of the road it enters
     PicturePoint label_at;
     bool switched_off = false;  // length 0: drawn faint and dashed
     bool on_route = false;
@@ -49,11 +49,11 @@ struct NetworkPicture {
     double height = 0;
     double road_width = 0;
     double road_height = 0;
-    bool greyed = false;      // loading failed: the shape alone
+    bool greyed = false;  // loading failed: the shape alone
     RouteStyle route_style = RouteStyle::None;
     std::vector<RoadFigure> roads;
     std::vector<LinkFigure> links;
-    std::string caption;      // the route's length and time, when a route is shown
+    std::string caption;  // the route's length and time, when a route is shown
     PicturePoint caption_at;
 };
 

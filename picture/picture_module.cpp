@@ -26,7 +26,7 @@ std::string WritePicture(const NetworkPicture& picture, const std::string& path)
     return WriteNetworkPicture(picture, QString::fromStdString(path)).toStdString();
 }
 
-} // namespace
+}  // namespace
 
 // Drawing needs fonts, hence a GUI application; it never shows anything, so no display.
 extern "C" int roadfinder_run_with_pictures(int argc, char** argv, CliMain run)

@@ -28,7 +28,7 @@ DList* FirstRoadNamed(WorkingState& state, const std::string& name)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 DList* FindStartRoad(WorkingState& state, DList* node, const std::string& name)
 {

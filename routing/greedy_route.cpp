@@ -35,7 +35,7 @@ DList* StepShortestLink(WorkingState& state, DList& node, SavedAlternatives& sav
     return node.right;
 }
 
-} // namespace
+}  // namespace
 
 DList* WalkShortestLink(WorkingState& state, DList* node, const std::string& destination)
 {

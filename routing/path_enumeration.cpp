@@ -44,7 +44,7 @@ void Visit(WorkingState& state, const DList* node, const std::string& destinatio
     }
 }
 
-} // namespace
+}  // namespace
 
 void VisitByLength(WorkingState& state, const DList* node, const std::string& destination, int index)
 {

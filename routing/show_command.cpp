@@ -66,9 +66,9 @@ ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visito
     visit(state, &state.start_road, request.destination_text, 0);
 
     const int best = BestEntryEndingAt(state, request.destination_text);
-    ShowOutcome outcome = best < 0
-        ? NoRoute()
-        : Result(state.path_list[best], FloatToStr(state.path_distance[best], request.decimal_separator));
+    ShowOutcome outcome = best < 0 ? NoRoute()
+                                   : Result(state.path_list[best],
+                                            FloatToStr(state.path_distance[best], request.decimal_separator));
     if (best >= 0)
         outcome.route_rows = state.path_rows[best];
     state.path_list.clear();
@@ -85,8 +85,9 @@ std::vector<int> RowsAlongNames(const WorkingState& state, const std::vector<std
     for (size_t i = 1; i < names.size() && rows.back() >= 0; ++i) {
         const DList& node = state.nodes[rows.back()];
         const DList* next = HasLeftLink(node) && node.left && node.left->roadname == names[i] ? node.left
-                            : HasRightLink(node) && node.right && node.right->roadname == names[i] ? node.right
-                                                                                                  : nullptr;
+                            : HasRightLink(node) && node.right && node.right->roadname == names[i]
+                                ? node.right
+                                : nullptr;
         if (!next)
             break;
         rows.push_back(RowOfNode(state, next));
@@ -108,7 +109,7 @@ ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
     return outcome;
 }
 
-} // namespace
+}  // namespace
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)
 {

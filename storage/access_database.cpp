@@ -10,14 +10,16 @@ const char* const kRoadTable = "1";
 
 // Reading no rows still makes the reader find table "1" and its columns, which is where a
 // missing table or a damaged catalog shows itself.
-std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& path) {
+std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& path)
+{
     auto read = ReadAccessRows(path, kRoadTable, 0, 0);
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return RoadDatabase{path, QString(), DatabaseFormat::Access};
 }
 
-std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows) {
+std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)
+{
     auto read = ReadAccessRows(database.path, kRoadTable, 0, std::max(max_rows, 0));
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};

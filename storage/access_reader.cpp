@@ -24,16 +24,19 @@ AccessError Error(AccessErrorKind kind, const QString& message)
 
 AccessError Damaged(const QString& path, const QString& why)
 {
-    return Error(AccessErrorKind::Damaged,
-                 QStringLiteral("檔案「%1」已損壞或無法讀取：%2").arg(path, why));
+    return Error(AccessErrorKind::Damaged, QStringLiteral("檔案「%1」已損壞或無法讀取：%2").arg(path, why));
 }
 
 AccessErrorKind KindOfCode(std::string_view code)
 {
-    if (code == reader_wire::kErrorFile) return AccessErrorKind::FileUnreadable;
-    if (code == reader_wire::kErrorEncrypted) return AccessErrorKind::Encrypted;
-    if (code == reader_wire::kErrorNoTable) return AccessErrorKind::TableMissing;
-    if (code == reader_wire::kErrorText) return AccessErrorKind::BadText;
+    if (code == reader_wire::kErrorFile)
+        return AccessErrorKind::FileUnreadable;
+    if (code == reader_wire::kErrorEncrypted)
+        return AccessErrorKind::Encrypted;
+    if (code == reader_wire::kErrorNoTable)
+        return AccessErrorKind::TableMissing;
+    if (code == reader_wire::kErrorText)
+        return AccessErrorKind::BadText;
     return AccessErrorKind::Damaged;
 }
 
@@ -68,8 +71,8 @@ std::optional<AccessError> ReportedError(const QString& path, std::string_view o
     std::string message;
     if (!reader_wire::UnescapeFieldOrFail(fields[2], message))
         message = std::string(fields[2]);
-    return Error(KindOfCode(fields[1]), QStringLiteral("無法讀取 Access 檔案「%1」：%2")
-                                            .arg(path, QString::fromStdString(message)));
+    return Error(KindOfCode(fields[1]),
+                 QStringLiteral("無法讀取 Access 檔案「%1」：%2").arg(path, QString::fromStdString(message)));
 }
 
 // Runs the reader to completion and returns its output; a crash, a hang, a failure or output
@@ -79,15 +82,17 @@ std::variant<QByteArray, AccessError> RunReaderOrFail(const QString& path, const
 {
     const QString program = options.reader_program.isEmpty() ? AccessReaderProgram() : options.reader_program;
     if (program.isEmpty() || !QFileInfo(program).isExecutable())
-        return Error(AccessErrorKind::ReaderMissing,
-                     QStringLiteral("找不到讀取 Access 檔案所需的程式 %1，無法開啟「%2」。").arg(kReaderName, path));
+        return Error(
+            AccessErrorKind::ReaderMissing,
+            QStringLiteral("找不到讀取 Access 檔案所需的程式 %1，無法開啟「%2」。").arg(kReaderName, path));
     QProcess process;
     // libmdb can print a warning per value without end on a damaged file; nobody reads it.
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return Error(AccessErrorKind::ReaderMissing,
-                     QStringLiteral("無法啟動讀取程式 %1（%2），無法開啟「%3」。").arg(program, process.errorString(), path));
+                     QStringLiteral("無法啟動讀取程式 %1（%2），無法開啟「%3」。")
+                         .arg(program, process.errorString(), path));
     if (!process.waitForFinished(options.time_limit_ms)) {
         process.kill();
         process.waitForFinished();
@@ -121,9 +126,12 @@ bool ParseNumberOrFail(std::string_view text, Number& value)
 
 CellValue::Kind KindOfWord(std::string_view word)
 {
-    if (word == "integer") return CellValue::Kind::Integer;
-    if (word == "real") return CellValue::Kind::Real;
-    if (word == "text") return CellValue::Kind::Text;
+    if (word == "integer")
+        return CellValue::Kind::Integer;
+    if (word == "real")
+        return CellValue::Kind::Real;
+    if (word == "text")
+        return CellValue::Kind::Text;
     return CellValue::Kind::Other;
 }
 
@@ -194,8 +202,8 @@ QString AccessReaderProgram()
     return QFileInfo(built).isExecutable() ? built : QString();
 }
 
-std::variant<std::vector<std::string>, AccessError> ListAccessTables(
-    const QString& path, const AccessReaderOptions& options)
+std::variant<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
+                                                                     const AccessReaderOptions& options)
 {
     auto run = RunReaderOrFail(path, {QStringLiteral("tables"), path}, options);
     if (auto* error = std::get_if<AccessError>(&run))
@@ -205,8 +213,8 @@ std::variant<std::vector<std::string>, AccessError> ListAccessTables(
         if (fields.size() == 1 && fields[0] == "end")
             return true;
         tables.emplace_back();
-        return fields.size() == 2 && fields[0] == "table"
-               && reader_wire::UnescapeFieldOrFail(fields[1], tables.back());
+        return fields.size() == 2 && fields[0] == "table" &&
+               reader_wire::UnescapeFieldOrFail(fields[1], tables.back());
     });
     if (!parsed)
         return Damaged(path, QStringLiteral("讀取程式的輸出無法解讀。"));
@@ -231,8 +239,7 @@ std::variant<AccessRows, AccessError> ReadAccessRows(const QString& path, const 
     return rows;
 }
 
-std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables,
-                                           const std::string& name)
+std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables, const std::string& name)
 {
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (tables[i] == name)

@@ -30,12 +30,12 @@ struct AccessRows {
 };
 
 enum class AccessErrorKind {
-    ReaderMissing,  // roadfinder-mdb-reader is not installed where it is looked for
-    FileUnreadable, // missing, a folder, or no permission
-    Damaged,        // not an Access file, truncated, or libmdb failed, crashed or hung
-    Encrypted,      // password-protected or encrypted
+    ReaderMissing,   // roadfinder-mdb-reader is not installed where it is looked for
+    FileUnreadable,  // missing, a folder, or no permission
+    Damaged,         // not an Access file, truncated, or libmdb failed, crashed or hung
+    Encrypted,       // password-protected or encrypted
     TableMissing,
-    BadText,        // text the file's code page does not define, or too long to read whole
+    BadText,  // text the file's code page does not define, or too long to read whole
 };
 
 struct AccessError {
@@ -44,8 +44,8 @@ struct AccessError {
 };
 
 struct AccessReaderOptions {
-    QString reader_program;      // empty: AccessReaderProgram()
-    int time_limit_ms = 5000;    // the whole 200,000-row sample reads in well under a second
+    QString reader_program;    // empty: AccessReaderProgram()
+    int time_limit_ms = 5000;  // the whole 200,000-row sample reads in well under a second
 };
 
 // Where roadfinder-mdb-reader is: next to the running executable if it is there, otherwise
@@ -53,8 +53,8 @@ struct AccessReaderOptions {
 QString AccessReaderProgram();
 
 // The names of the file's user tables (system tables left out), in catalog order.
-std::variant<std::vector<std::string>, AccessError> ListAccessTables(
-    const QString& path, const AccessReaderOptions& options = {});
+std::variant<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
+                                                                     const AccessReaderOptions& options = {});
 
 // Rows offset .. offset+limit-1 of `table` (matched exactly) in the file's stored order, with
 // every column. The reader stops after the last row asked for.
@@ -63,8 +63,7 @@ std::variant<AccessRows, AccessError> ReadAccessRows(const QString& path, const 
                                                      const AccessReaderOptions& options = {});
 
 // The index of `name` in `tables`, compared exactly (case-sensitively); nullopt when absent.
-std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables,
-                                           const std::string& name);
+std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables, const std::string& name);
 
 // The rows in the loader's form: column names and cells.
 RoadTable ToRoadTable(const AccessRows& rows);

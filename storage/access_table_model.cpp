@@ -6,7 +6,8 @@ namespace {
 
 constexpr std::int64_t kLargestPage = 65536;
 
-QVariant Shown(const CellValue& cell) {
+QVariant Shown(const CellValue& cell)
+{
     switch (cell.kind) {
     case CellValue::Kind::Null: return QVariant();
     case CellValue::Kind::Integer: return QVariant::fromValue<qlonglong>(cell.integer);
@@ -20,13 +21,17 @@ QVariant Shown(const CellValue& cell) {
 }  // namespace
 
 AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int first_page)
-    : QAbstractTableModel(parent), path_(path), first_page_(std::max(first_page, 1)), next_page_(first_page_) {}
+    : QAbstractTableModel(parent), path_(path), first_page_(std::max(first_page, 1)), next_page_(first_page_)
+{
+}
 
-std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const {
+std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
+{
     return ReadAccessRows(path_, "1", std::int64_t(rows_.size()), limit);
 }
 
-std::optional<QString> AccessTableModel::Load() {
+std::optional<QString> AccessTableModel::Load()
+{
     auto read = ReadPage(first_page_);
     if (const auto* error = std::get_if<AccessError>(&read))
         return error->message;
@@ -40,38 +45,46 @@ std::optional<QString> AccessTableModel::Load() {
     return std::nullopt;
 }
 
-int AccessTableModel::rowCount(const QModelIndex& parent) const {
+int AccessTableModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int AccessTableModel::columnCount(const QModelIndex& parent) const {
+int AccessTableModel::columnCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QVariant AccessTableModel::data(const QModelIndex& index, int role) const {
+QVariant AccessTableModel::data(const QModelIndex& index, int role) const
+{
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const auto& row = rows_[size_t(index.row())];
     return size_t(index.column()) < row.size() ? Shown(row[size_t(index.column())]) : QVariant();
 }
 
-QVariant AccessTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant AccessTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section < int(columns_.size()) ? QString::fromStdString(columns_[size_t(section)].name) : QVariant();
+    return section < int(columns_.size()) ? QString::fromStdString(columns_[size_t(section)].name)
+                                          : QVariant();
 }
 
-Qt::ItemFlags AccessTableModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags AccessTableModel::flags(const QModelIndex& index) const
+{
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-bool AccessTableModel::canFetchMore(const QModelIndex& parent) const {
+bool AccessTableModel::canFetchMore(const QModelIndex& parent) const
+{
     return !parent.isValid() && !exhausted_;
 }
 
-void AccessTableModel::fetchMore(const QModelIndex& parent) {
+void AccessTableModel::fetchMore(const QModelIndex& parent)
+{
     if (!canFetchMore(parent))
         return;
     auto read = ReadPage(next_page_);

@@ -34,23 +34,25 @@ constexpr int kSqliteNotADatabase = 26;
 // A lock held by another program must not freeze the window for Qt's default 5 s.
 const QString kConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=300;QSQLITE_OPEN_URI");
 
-QString ShownPath(const QString& path) {
+QString ShownPath(const QString& path)
+{
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 // QSQLITE opens with SQLITE_OPEN_CREATE; "mode=rw" in a URI takes CREATE away, so a file
 // that vanished after DetectDatabaseFormat is reported, not made.
-QString NoCreateUri(const QString& path) {
+QString NoCreateUri(const QString& path)
+{
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
 }
 
-QString FormatProblem(const QString& path, DatabaseFormat format) {
+QString FormatProblem(const QString& path, DatabaseFormat format)
+{
     const QString shown = ShownPath(path);
     const QFileInfo info(path);
     switch (format) {
-    case DatabaseFormat::Missing:
-        return QStringLiteral("找不到資料庫檔案「%1」。").arg(shown);
+    case DatabaseFormat::Missing: return QStringLiteral("找不到資料庫檔案「%1」。").arg(shown);
     case DatabaseFormat::Unreadable:
         if (info.isDir())
             return QStringLiteral("「%1」是資料夾，不是資料庫檔案。").arg(shown);
@@ -58,15 +60,17 @@ QString FormatProblem(const QString& path, DatabaseFormat format) {
     case DatabaseFormat::Unknown:
         if (info.size() == 0)
             return QStringLiteral("資料庫檔案「%1」是空檔案，不是資料庫。").arg(shown);
-        return QStringLiteral("檔案「%1」不是可讀取的資料庫（檔案開頭既不是 SQLite 也不是 Microsoft Access 的檔頭）。").arg(shown);
+        return QStringLiteral(
+                   "檔案「%1」不是可讀取的資料庫（檔案開頭既不是 SQLite 也不是 Microsoft Access 的檔頭）。")
+            .arg(shown);
     case DatabaseFormat::SQLite:
-    case DatabaseFormat::Access:
-        break;
+    case DatabaseFormat::Access: break;
     }
     return QString();
 }
 
-QString DescribeSqlError(const QString& path, const QSqlError& error) {
+QString DescribeSqlError(const QString& path, const QSqlError& error)
+{
     const QString shown = ShownPath(path);
     const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     switch (error.nativeErrorCode().toInt() & 0xff) {
@@ -88,22 +92,24 @@ QString DescribeSqlError(const QString& path, const QSqlError& error) {
     }
 }
 
-QString NoTableProblem(const QString& path) {
+QString NoTableProblem(const QString& path)
+{
     return QStringLiteral("資料庫檔案「%1」中沒有資料表「1」。").arg(ShownPath(path));
 }
 
-std::optional<QString> ExecOrDescribe(QSqlQuery& query, const QString& sql, const QString& path) {
+std::optional<QString> ExecOrDescribe(QSqlQuery& query, const QString& sql, const QString& path)
+{
     if (query.exec(sql))
         return std::nullopt;
     return DescribeSqlError(path, query.lastError());
 }
 
 // Exact name "1" and a real table (a view has no stored order to read).
-std::optional<QString> CheckRoadTableExists(const QSqlDatabase& db, const QString& path) {
+std::optional<QString> CheckRoadTableExists(const QSqlDatabase& db, const QString& path)
+{
     QSqlQuery query(db);
     if (auto problem = ExecOrDescribe(
-            query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '1'"),
-            path))
+            query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '1'"), path))
         return problem;
     if (query.next())
         return std::nullopt;
@@ -113,8 +119,8 @@ std::optional<QString> CheckRoadTableExists(const QSqlDatabase& db, const QStrin
 }
 
 // The declared column names: QSQLITE's record drops '"' from names.
-std::optional<QString> ReadColumnNames(const QSqlDatabase& db, const QString& path,
-                                       QStringList& names) {
+std::optional<QString> ReadColumnNames(const QSqlDatabase& db, const QString& path, QStringList& names)
+{
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (auto problem = ExecOrDescribe(query, QStringLiteral("PRAGMA table_info(\"1\")"), path))
@@ -130,7 +136,8 @@ std::optional<QString> ReadColumnNames(const QSqlDatabase& db, const QString& pa
 
 // index_info names the primary key of a WITHOUT ROWID table (SQLite 3.30+); for a rowid
 // table it is empty, since no index can share the table's name.
-std::optional<QString> IsWithoutRowid(const QSqlDatabase& db, const QString& path, bool& result) {
+std::optional<QString> IsWithoutRowid(const QSqlDatabase& db, const QString& path, bool& result)
+{
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (auto problem = ExecOrDescribe(query, QStringLiteral("PRAGMA index_info(\"1\")"), path))
@@ -140,7 +147,8 @@ std::optional<QString> IsWithoutRowid(const QSqlDatabase& db, const QString& pat
 }
 
 // Stored order is rowid order; a column may take one of rowid's three names for itself.
-QString RowQuery(const QStringList& columns, bool without_rowid, int limit) {
+QString RowQuery(const QStringList& columns, bool without_rowid, int limit)
+{
     QString order;
     if (!without_rowid) {
         for (const char* alias : {"rowid", "_rowid_", "oid"}) {
@@ -155,24 +163,21 @@ QString RowQuery(const QStringList& columns, bool without_rowid, int limit) {
 
 // QSQLITE hands each value out by SQLite's storage class: NULL as a null QString,
 // INTEGER as qlonglong, REAL as double, TEXT as QString, BLOB as QByteArray.
-CellValue ToCellValue(const QVariant& value) {
+CellValue ToCellValue(const QVariant& value)
+{
     if (value.isNull())
         return CellValue::Null();
     switch (value.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return CellValue::FromInteger(value.toLongLong());
-    case QMetaType::Double:
-        return CellValue::FromReal(value.toDouble());
-    case QMetaType::QString:
-        return CellValue::FromText(value.toString().toStdString());
-    default:
-        return CellValue::FromOther();
+    case QMetaType::Int: return CellValue::FromInteger(value.toLongLong());
+    case QMetaType::Double: return CellValue::FromReal(value.toDouble());
+    case QMetaType::QString: return CellValue::FromText(value.toString().toStdString());
+    default: return CellValue::FromOther();
     }
 }
 
-std::optional<QString> ReadRows(const QSqlDatabase& db, const QString& path, int max_rows,
-                                RoadTable& table) {
+std::optional<QString> ReadRows(const QSqlDatabase& db, const QString& path, int max_rows, RoadTable& table)
+{
     QStringList columns;
     bool without_rowid = false;
     if (auto problem = ReadColumnNames(db, path, columns))
@@ -182,8 +187,7 @@ std::optional<QString> ReadRows(const QSqlDatabase& db, const QString& path, int
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (auto problem =
-            ExecOrDescribe(query, RowQuery(columns, without_rowid, std::max(max_rows, 0)), path))
+    if (auto problem = ExecOrDescribe(query, RowQuery(columns, without_rowid, std::max(max_rows, 0)), path))
         return problem;
     const QSqlRecord record = query.record();
     if (record.count() != columns.size()) {  // hidden or generated columns: trust the query
@@ -207,7 +211,8 @@ std::optional<QString> ReadRows(const QSqlDatabase& db, const QString& path, int
 
 // Opening is lazy in SQLite: the header, the schema and the table's first page are only
 // read by the checks, which is where a damaged file shows itself.
-std::optional<QString> ConnectAndCheck(const RoadDatabase& database) {
+std::optional<QString> ConnectAndCheck(const RoadDatabase& database)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), database.connection_name);
     db.setDatabaseName(NoCreateUri(database.path));
     db.setConnectOptions(kConnectOptions);
@@ -221,7 +226,8 @@ std::optional<QString> ConnectAndCheck(const RoadDatabase& database) {
 
 }  // namespace
 
-DatabaseFormat DetectDatabaseFormat(const QString& path) {
+DatabaseFormat DetectDatabaseFormat(const QString& path)
+{
     const QFileInfo info(path);
     if (!info.exists())
         return DatabaseFormat::Missing;
@@ -241,8 +247,8 @@ DatabaseFormat DetectDatabaseFormat(const QString& path) {
     return DatabaseFormat::Unknown;
 }
 
-std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
-                                                          const QString& connection_name) {
+std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, const QString& connection_name)
+{
     const DatabaseFormat format = DetectDatabaseFormat(path);
     if (format == DatabaseFormat::Access)
         return OpenAccessRoadDatabase(path);
@@ -265,7 +271,8 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
     return database;
 }
 
-std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows) {
+std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows)
+{
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRows(database, max_rows);
     const QSqlDatabase db = database.connection_name.isEmpty()
@@ -280,7 +287,8 @@ std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database,
     return table;
 }
 
-void CloseRoadDatabase(RoadDatabase& database) {
+void CloseRoadDatabase(RoadDatabase& database)
+{
     if (database.connection_name.isEmpty())
         return;
     if (QSqlDatabase::contains(database.connection_name)) {

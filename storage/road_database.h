@@ -21,8 +21,8 @@ struct StorageError {
 
 // An open road database. For SQLite, the QSqlDatabase connection (driver QSQLITE) is registered
 // under `connection_name` and removed by CloseRoadDatabase; an Access file has no connection
-// (its `connection_name` is empty) and is read afresh by each ReadRoadRows. The connection's databaseName() is a
-// "file:" URI, not `path`: use `path` to show or reopen the file.
+// (its `connection_name` is empty) and is read afresh by each ReadRoadRows. The connection's databaseName()
+// is a "file:" URI, not `path`: use `path` to show or reopen the file.
 struct RoadDatabase {
     QString path;             // as given to OpenRoadDatabase
     QString connection_name;  // empty once closed

@@ -15,7 +15,8 @@ namespace {
 const QString kRoadTable = QStringLiteral("1");
 
 // Typed numbers use "." or the system's own decimal separator.
-std::optional<double> ParseNumber(const QString& text) {
+std::optional<double> ParseNumber(const QString& text)
+{
     bool ok = false;
     double value = QLocale::c().toDouble(text, &ok);
     if (!ok)
@@ -25,13 +26,15 @@ std::optional<double> ParseNumber(const QString& text) {
     return value;
 }
 
-QString AsTypedText(const QVariant& value) {
+QString AsTypedText(const QVariant& value)
+{
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return value.toString();
 }
 
-std::variant<QVariant, QString> FitInteger(const QString& column, const QString& text) {
+std::variant<QVariant, QString> FitInteger(const QString& column, const QString& text)
+{
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok)
@@ -45,8 +48,8 @@ std::variant<QVariant, QString> FitInteger(const QString& column, const QString&
     return QVariant(qlonglong(*number));
 }
 
-std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString& column,
-                                          const QString& text) {
+std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString& column, const QString& text)
+{
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok && affinity == ColumnAffinity::Numeric)
@@ -59,14 +62,16 @@ std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString
 
 }  // namespace
 
-QString GridNumberText(double value) {
+QString GridNumberText(double value)
+{
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // SQLite's own rules, in its order (datatype3.html, "Determination of column affinity").
-ColumnAffinity AffinityOfDeclaredType(const QString& declared_type) {
+ColumnAffinity AffinityOfDeclaredType(const QString& declared_type)
+{
     const QString type = declared_type.toUpper();
     if (type.contains(QLatin1String("INT")))
         return ColumnAffinity::Integer;
@@ -82,7 +87,8 @@ ColumnAffinity AffinityOfDeclaredType(const QString& declared_type) {
 }
 
 std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,
-                                                 const QVariant& value) {
+                                                 const QVariant& value)
+{
     if (value.isNull())
         return QVariant();
     if (affinity == ColumnAffinity::Blob)
@@ -99,11 +105,13 @@ std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const 
 }
 
 RoadTableModel::RoadTableModel(QObject* parent, const QSqlDatabase& database)
-    : QSqlTableModel(parent, database) {
+    : QSqlTableModel(parent, database)
+{
     setEditStrategy(QSqlTableModel::OnManualSubmit);
 }
 
-std::optional<QString> RoadTableModel::ReadAffinities() {
+std::optional<QString> RoadTableModel::ReadAffinities()
+{
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"1\")")))
         return query.lastError().text();
@@ -123,7 +131,8 @@ std::optional<QString> RoadTableModel::ReadAffinities() {
     return std::nullopt;
 }
 
-std::optional<QString> RoadTableModel::SelectRoadTable() {
+std::optional<QString> RoadTableModel::SelectRoadTable()
+{
     setTable(kRoadTable);
     if (lastError().isValid())
         return lastError().text();
@@ -139,7 +148,8 @@ std::optional<QString> RoadTableModel::SelectRoadTable() {
 
 // BEGIN EXCLUSIVE takes the write lock before anything is written, so that a file locked
 // by another program fails here (nothing done) and not at COMMIT after the model re-read.
-std::optional<QString> RoadTableModel::WritePendingChanges() {
+std::optional<QString> RoadTableModel::WritePendingChanges()
+{
     if (!isDirty())
         return std::nullopt;
     QSqlDatabase db = database();
@@ -159,11 +169,13 @@ std::optional<QString> RoadTableModel::WritePendingChanges() {
     return std::nullopt;
 }
 
-int RoadTableModel::RowidColumn() const {
+int RoadTableModel::RowidColumn() const
+{
     return fieldIndex(rowid_name_);
 }
 
-bool RoadTableModel::RowHasChanges(int row) const {
+bool RoadTableModel::RowHasChanges(int row) const
+{
     for (int column = 0; column < columnCount(); ++column) {
         if (isDirty(index(row, column)))
             return true;
@@ -171,7 +183,8 @@ bool RoadTableModel::RowHasChanges(int row) const {
     return false;
 }
 
-bool RoadTableModel::IsUntouchedNewRow(int row) const {
+bool RoadTableModel::IsUntouchedNewRow(int row) const
+{
     if (headerData(row, Qt::Vertical).toString() != QLatin1String("*"))
         return false;
     for (int column = 0; column < columnCount(); ++column) {
@@ -181,7 +194,8 @@ bool RoadTableModel::IsUntouchedNewRow(int row) const {
     return true;
 }
 
-bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
     if (role != Qt::EditRole || !index.isValid() || index.column() >= affinities_.size())
         return QSqlTableModel::setData(index, value, role);
     const QString column = headerData(index.column(), Qt::Horizontal).toString();
@@ -195,7 +209,8 @@ bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, in
 
 // One row at a time: while a row holds changes that could not be written, the others
 // stay read-only, so a transaction never carries more than one row's changes.
-Qt::ItemFlags RoadTableModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags RoadTableModel::flags(const QModelIndex& index) const
+{
     Qt::ItemFlags result = QSqlTableModel::flags(index);
     const bool blocked = index.column() >= affinities_.size() ||
                          data(index).typeId() == QMetaType::QByteArray ||
@@ -205,16 +220,18 @@ Qt::ItemFlags RoadTableModel::flags(const QModelIndex& index) const {
     return result;
 }
 
-QString RoadTableModel::selectStatement() const {
+QString RoadTableModel::selectStatement() const
+{
     QSqlRecord fields = database().record(tableName());
     if (fields.isEmpty())
         return QSqlTableModel::selectStatement();  // sets the error
     fields.append(QSqlField(rowid_name_, QMetaType(QMetaType::LongLong), tableName()));
-    const QString select = database().driver()->sqlStatement(QSqlDriver::SelectStatement,
-                                                             tableName(), fields, false);
+    const QString select =
+        database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), fields, false);
     return select + QLatin1Char(' ') + orderByClause();
 }
 
-QString RoadTableModel::orderByClause() const {
+QString RoadTableModel::orderByClause() const
+{
     return QStringLiteral("ORDER BY ") + rowid_name_;
 }

@@ -12,7 +12,8 @@ struct Boxes {
     QStringList questions;
     bool answer = true;
 
-    Prompts Capture() {
+    Prompts Capture()
+    {
         Prompts prompts;
         prompts.show_message = [this](const QString& text) { messages << text; };
         prompts.show_error = [this](const QString& text) { errors << text; };

@@ -22,7 +22,8 @@ namespace {
 const char* const kEditedColumns[] = {"vw", "number", "roadname", "an_vw", "road_numeral"};
 constexpr int kColumnCount = int(sizeof kEditedColumns / sizeof *kEditedColumns);
 
-QString ValueText(const QString& column, long long value) {
+QString ValueText(const QString& column, long long value)
+{
     if (column == QLatin1String("number"))
         return QString::number(value);
     if (column == QLatin1String("roadname"))
@@ -30,12 +31,14 @@ QString ValueText(const QString& column, long long value) {
     return QString::number(value) + QStringLiteral(".5");  // exact in binary
 }
 
-void Say(const char* what, qlonglong rowid, const QString& column, const QString& value) {
+void Say(const char* what, qlonglong rowid, const QString& column, const QString& value)
+{
     std::printf("%s\t%lld\t%s\t%s\n", what, rowid, qPrintable(column), value.toUtf8().constData());
     std::fflush(stdout);
 }
 
-int WriteEdits(RoadTableModel& model, long long first, long long count) {
+int WriteEdits(RoadTableModel& model, long long first, long long count)
+{
     const int rows = model.rowCount();
     if (rows == 0) {
         std::fputs("edit_writer: error: table 1 has no rows\n", stderr);
@@ -63,7 +66,8 @@ int WriteEdits(RoadTableModel& model, long long first, long long count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     bool first_ok = false, count_ok = false;

@@ -20,8 +20,12 @@ inline std::vector<CellValue> Row(int number, const std::string& name, double le
                                   std::optional<double> vw, std::optional<double> an_vw)
 {
     auto speed = [](std::optional<double> v) { return v ? CellValue::FromReal(*v) : CellValue::Null(); };
-    return {CellValue::FromInteger(number), CellValue::FromText(name), CellValue::FromReal(left),
-            CellValue::FromReal(right), speed(vw), speed(an_vw)};
+    return {CellValue::FromInteger(number),
+            CellValue::FromText(name),
+            CellValue::FromReal(left),
+            CellValue::FromReal(right),
+            speed(vw),
+            speed(an_vw)};
 }
 
 // Left lengths 4, 3, 5, 2, 6; right lengths 7 (row 2) and 1 (row 4); speeds 10 x the length.
@@ -29,9 +33,10 @@ inline RoadTable ExampleTable(const std::vector<std::string>& names = {"R1", "R2
 {
     RoadTable table;
     table.columns = StandardColumns();
-    table.rows = {Row(1, names[0], 4, 0, 40, std::nullopt), Row(2, names[1], 3, 7, 30, 70),
-                  Row(3, names[2], 5, 0, 50, std::nullopt), Row(4, names[3], 2, 1, 20, 10),
-                  Row(5, names[4], 6, 0, 60, std::nullopt), Row(6, names[5], 0, 0, std::nullopt, std::nullopt)};
+    table.rows = {
+        Row(1, names[0], 4, 0, 40, std::nullopt), Row(2, names[1], 3, 7, 30, 70),
+        Row(3, names[2], 5, 0, 50, std::nullopt), Row(4, names[3], 2, 1, 20, 10),
+        Row(5, names[4], 6, 0, 60, std::nullopt), Row(6, names[5], 0, 0, std::nullopt, std::nullopt)};
     return table;
 }
 
@@ -59,4 +64,4 @@ inline const std::vector<LinkColumn>& ShapeLinks()
     return links;
 }
 
-} // namespace fixture
+}  // namespace fixture

@@ -35,10 +35,24 @@ AccessError ErrorOrFail(std::variant<AccessRows, AccessError> result)
     return std::get<AccessError>(result);
 }
 
-CellValue I(std::int64_t v) { return CellValue::FromInteger(v); }
-CellValue R(double v) { return CellValue::FromReal(v); }
-CellValue T(const char* v) { return CellValue::FromText(v); }
-CellValue O(const char* v) { CellValue c = CellValue::FromOther(); c.text = v; return c; }
+CellValue I(std::int64_t v)
+{
+    return CellValue::FromInteger(v);
+}
+CellValue R(double v)
+{
+    return CellValue::FromReal(v);
+}
+CellValue T(const char* v)
+{
+    return CellValue::FromText(v);
+}
+CellValue O(const char* v)
+{
+    CellValue c = CellValue::FromOther();
+    c.text = v;
+    return c;
+}
 const CellValue N = CellValue::Null();
 
 QString Describe(const CellValue& c)
@@ -64,12 +78,9 @@ QStringList DescribeRow(const std::vector<CellValue>& row)
 using Rows = std::vector<std::vector<CellValue>>;
 
 const Rows kStandardRows = {
-    {I(1), T("中山路"), R(4), R(0), R(40), N},
-    {I(2), T("中正路"), R(3), R(7), R(30), R(70)},
-    {I(3), T("民生路"), R(5), R(0), R(50), N},
-    {I(4), T("民權路"), R(2), R(1), R(20), R(10)},
-    {I(5), T("忠孝路"), R(6), R(0), R(60), N},
-    {I(6), T("仁愛路"), R(0), R(0), N, N},
+    {I(1), T("中山路"), R(4), R(0), R(40), N}, {I(2), T("中正路"), R(3), R(7), R(30), R(70)},
+    {I(3), T("民生路"), R(5), R(0), R(50), N}, {I(4), T("民權路"), R(2), R(1), R(20), R(10)},
+    {I(5), T("忠孝路"), R(6), R(0), R(60), N}, {I(6), T("仁愛路"), R(0), R(0), N, N},
 };
 
 void CompareRows(const Rows& actual, const Rows& expected)
@@ -189,9 +200,9 @@ void TestAccess::standardFormats()
 void TestAccess::typesFixture()
 {
     const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile("db2-types.mdb"), "1", 0, 6));
-    QCOMPARE(ColumnsOf(rows), QStringList({"Number:Integer", "RoadName:Text", "note:Memo",
-                                           "Road_Numeral:Long Integer", "AN_ROAD_NUMERAL:Long Integer",
-                                           "VW:Single", "An_Vw:Currency"}));
+    QCOMPARE(ColumnsOf(rows),
+             QStringList({"Number:Integer", "RoadName:Text", "note:Memo", "Road_Numeral:Long Integer",
+                          "AN_ROAD_NUMERAL:Long Integer", "VW:Single", "An_Vw:Currency"}));
     QCOMPARE(rows.columns.at(2).kind, CellValue::Kind::Text);
     QCOMPARE(rows.columns.at(6).kind, CellValue::Kind::Real);
     const QString memo = QString::fromStdString(rows.rows.at(5).at(2).text);
@@ -230,9 +241,13 @@ void TestAccess::fixtureShapes_data()
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<int>("row_count");
     QTest::newRow("four rows") << "db2-short.mdb"
-        << QStringList{"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"} << 4;
+                               << QStringList{"number",          "roadname", "road_numeral",
+                                              "an_road_numeral", "vw",       "an_vw"}
+                               << 4;
     QTest::newRow("no vw column") << "db2-missing-column.mdb"
-        << QStringList{"number", "roadname", "road_numeral", "an_road_numeral", "an_vw"} << 6;
+                                  << QStringList{"number", "roadname", "road_numeral", "an_road_numeral",
+                                                 "an_vw"}
+                                  << 6;
 }
 
 void TestAccess::fixtureShapes()
@@ -266,11 +281,11 @@ void TestAccess::realTable1()
     const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "Table1", 0, 10));
     QCOMPARE(rows.rows.size(), std::size_t{2});
     auto by_key = ByKey(rows);
-    QCOMPARE(DescribeRow(by_key["a"]), DescribeRow({T("a"), T("b"), I(0), I(0), I(0), R(0),
-                                                   O("1981-12-12 00:00:00"), R(0), O("0")}));
-    QCOMPARE(DescribeRow(by_key["abcdefg"]), DescribeRow({T("abcdefg"), T("hijklmnop"), I(2), I(222),
-                                                         I(333333333), R(444.555),
-                                                         O("1974-09-21 00:00:00"), R(3.5), O("1")}));
+    QCOMPARE(DescribeRow(by_key["a"]),
+             DescribeRow({T("a"), T("b"), I(0), I(0), I(0), R(0), O("1981-12-12 00:00:00"), R(0), O("0")}));
+    QCOMPARE(DescribeRow(by_key["abcdefg"]),
+             DescribeRow({T("abcdefg"), T("hijklmnop"), I(2), I(222), I(333333333), R(444.555),
+                          O("1974-09-21 00:00:00"), R(3.5), O("1")}));
     const AccessRows replication = ValueOrFail(ReadAccessRows(DataFile(file), "Table4", 0, 10));
     QCOMPARE(ColumnsOf(replication), QStringList({"name:Text", "data:Replication ID"}));
     QCOMPARE(replication.columns.at(1).kind, CellValue::Kind::Other);
@@ -289,9 +304,12 @@ void TestAccess::realIgnoreNulls()
     const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "TableIgnoreNulls2", 0, 100));
     QCOMPARE(rows.rows.size(), std::size_t{11});
     const std::map<std::string, std::vector<CellValue>> expected = {
-        {"row0", {T("row0"), T("stuff"), I(13)}},      {"row1", {T("row1"), N, I(49)}},
-        {"row2", {T("row2"), T("more"), N}},          {"row3", {T("row3"), N, I(-45)}},
-        {"row4", {T("row4"), T("some"), I(0)}},       {"row5", {T("row5"), N, N}},
+        {"row0", {T("row0"), T("stuff"), I(13)}},
+        {"row1", {T("row1"), N, I(49)}},
+        {"row2", {T("row2"), T("more"), N}},
+        {"row3", {T("row3"), N, I(-45)}},
+        {"row4", {T("row4"), T("some"), I(0)}},
+        {"row5", {T("row5"), N, N}},
         {"row6", {T("row6"), T("lots of stuff"), I(9087)}},
         {"row7", {T("row7"), T("another row"), I(-3462)}},
         {"row8", {T("row8"), N, I(0)}},
@@ -321,7 +339,8 @@ void TestAccess::offsetAndLimit()
     QFETCH(int, limit);
     QFETCH(QList<int>, numbers);
     QFETCH(int, fetched);
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile("db2-fraction-nulls.mdb"), "1", offset, limit));
+    const AccessRows rows =
+        ValueOrFail(ReadAccessRows(DataFile("db2-fraction-nulls.mdb"), "1", offset, limit));
     QList<int> actual;
     for (const auto& row : rows.rows)
         actual << int(row.at(0).integer);
@@ -337,7 +356,10 @@ void TestAccess::jet3Text_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // replaces "hijklmnop", same length
     QTest::addColumn<QString>("text");      // expected B, or empty when an error is expected
-    QTest::newRow("Big5 text") << QByteArray("\xa4\xa4\xa4\x73\xb8\xf4" "abc") << "中山路abc";
+    QTest::newRow("Big5 text") << QByteArray(
+                                      "\xa4\xa4\xa4\x73\xb8\xf4"
+                                      "abc")
+                               << "中山路abc";
     QTest::newRow("undefined byte") << QByteArray("hijk\xffmnop") << "";
     QTest::newRow("cut Big5 pair") << QByteArray("hijklmno\xa4") << "";
 }
@@ -362,7 +384,8 @@ void TestAccess::jet3Text()
     }
     const AccessError error = ErrorOrFail(result);
     QCOMPARE(error.kind, AccessErrorKind::BadText);
-    for (const QString& part : {QStringLiteral("Table1"), QStringLiteral("「B」"), QStringLiteral("CP950"), path})
+    for (const QString& part :
+         {QStringLiteral("Table1"), QStringLiteral("「B」"), QStringLiteral("CP950"), path})
         QVERIFY2(error.message.contains(part), qPrintable(error.message));
 }
 
@@ -376,7 +399,8 @@ void TestAccess::damagedFiles_data()
     QTest::newRow("two pages then garbage pages") << good.left(8192) + RandomBytes(6 * 4096, 2);
     QTest::newRow("header then random pages") << good.left(0x98) + RandomBytes(16 * 4096 - 0x98, 3);
     QTest::newRow("Jet3 header then random pages") << jet3.left(0x98) + RandomBytes(16 * 2048 - 0x98, 4);
-    QTest::newRow("catalog page scrambled") << good.left(2 * 4096) + RandomBytes(4096, 5) + good.mid(3 * 4096);
+    QTest::newRow("catalog page scrambled")
+        << good.left(2 * 4096) + RandomBytes(4096, 5) + good.mid(3 * 4096);
     QTest::newRow("random bytes") << RandomBytes(64 * 1024, 6);
     QTest::newRow("empty") << QByteArray();
 }
@@ -406,8 +430,10 @@ void TestAccess::libmdbFailures_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("byte");
     QTest::addColumn<QString>("says");
-    QTest::newRow("crash in the catalog") << "db2-access2000.mdb" << std::string("1") << 8247 << 0xa9 << "異常結束";
-    QTest::newRow("endless row loop") << "real/testV1997.mdb" << std::string("Table1") << 97708 << 0x25 << "秒內";
+    QTest::newRow("crash in the catalog")
+        << "db2-access2000.mdb" << std::string("1") << 8247 << 0xa9 << "異常結束";
+    QTest::newRow("endless row loop")
+        << "real/testV1997.mdb" << std::string("Table1") << 97708 << 0x25 << "秒內";
 }
 
 void TestAccess::libmdbFailures()
@@ -430,7 +456,7 @@ void TestAccess::libmdbFailures()
 
 void TestAccess::refusedFiles_data()
 {
-    QTest::addColumn<QString>("file");  // empty: a path that does not exist
+    QTest::addColumn<QString>("file");              // empty: a path that does not exist
     QTest::addColumn<int>("at");                    // a header byte to flip, in its masked form
     QTest::addColumn<QByteArray>("password_byte");  // flipped into byte `at`
     QTest::addColumn<std::string>("table");
@@ -439,7 +465,8 @@ void TestAccess::refusedFiles_data()
                                    << AccessErrorKind::TableMissing;
     QTest::newRow("table name differs in case") << "real/testV2000.mdb" << 0 << QByteArray()
                                                 << std::string("table1") << AccessErrorKind::TableMissing;
-    QTest::newRow("no such file") << "" << 0 << QByteArray() << std::string("1") << AccessErrorKind::FileUnreadable;
+    QTest::newRow("no such file") << "" << 0 << QByteArray() << std::string("1")
+                                  << AccessErrorKind::FileUnreadable;
     QTest::newRow("Jet4 password") << "db2-access2000.mdb" << 0x42 << QByteArray("A") << std::string("1")
                                    << AccessErrorKind::Encrypted;
     QTest::newRow("Jet3 password") << "real/testV1997.mdb" << 0x42 << QByteArray("A") << std::string("Table1")
@@ -477,8 +504,10 @@ void TestAccess::misbehavingReader_data()
     QTest::newRow("hangs") << QByteArray("exec sleep 30") << AccessErrorKind::Damaged << "秒內";
     QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << AccessErrorKind::Damaged << "異常結束";
     QTest::newRow("fails silently") << QByteArray("exit 3") << AccessErrorKind::Damaged << "代碼 3";
-    QTest::newRow("stops mid-output") << QByteArray("printf 'count\\t6\\n'") << AccessErrorKind::Damaged << "不完整";
-    QTest::newRow("garbled row") << QByteArray("printf 'column\\tn\\tLong Integer\\tinteger\\nrow\\tx\\nend\\n'")
+    QTest::newRow("stops mid-output")
+        << QByteArray("printf 'count\\t6\\n'") << AccessErrorKind::Damaged << "不完整";
+    QTest::newRow("garbled row") << QByteArray(
+                                        "printf 'column\\tn\\tLong Integer\\tinteger\\nrow\\tx\\nend\\n'")
                                  << AccessErrorKind::Damaged << "無法解讀";
     QTest::newRow("missing") << QByteArray() << AccessErrorKind::ReaderMissing << "roadfinder-mdb-reader";
 }
@@ -490,7 +519,8 @@ void TestAccess::misbehavingReader()
     QFETCH(QString, says);
     QTemporaryDir dir;
     AccessReaderOptions options;
-    options.reader_program = script.isEmpty() ? dir.filePath(QStringLiteral("absent")) : WriteScript(dir, script);
+    options.reader_program =
+        script.isEmpty() ? dir.filePath(QStringLiteral("absent")) : WriteScript(dir, script);
     options.time_limit_ms = 500;
     const AccessError error = ErrorOrFail(ReadAccessRows(DataFile("db2-access2000.mdb"), "1", 0, 6, options));
     QVERIFY2(error.kind == kind, qPrintable(error.message));

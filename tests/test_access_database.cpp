@@ -32,7 +32,7 @@ Opened OpenAndLoad(const QString& path, WorkingState& state)
     return {QString(), LoadRoadNetwork(std::get<RoadTable>(rows), state)};
 }
 
-} // namespace
+}  // namespace
 
 class TestAccessDatabase : public QObject {
     Q_OBJECT
@@ -49,16 +49,25 @@ void TestAccessDatabase::loadsNetworkFromEachFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error");  // empty: the standard network loads
 
-    QTest::newRow("Access 2000") << "db2-access2000.mdb" << "";
-    QTest::newRow("Access 2002-2003") << "db2-access2003.mdb" << "";
-    QTest::newRow("Access 2007") << "db2-access2007.accdb" << "";
-    QTest::newRow("Access 2010") << "db2-access2010.accdb" << "";
-    QTest::newRow("other types, mixed case, a memo") << "db2-types.mdb" << "";
+    QTest::newRow("Access 2000") << "db2-access2000.mdb"
+                                 << "";
+    QTest::newRow("Access 2002-2003") << "db2-access2003.mdb"
+                                      << "";
+    QTest::newRow("Access 2007") << "db2-access2007.accdb"
+                                 << "";
+    QTest::newRow("Access 2010") << "db2-access2010.accdb"
+                                 << "";
+    QTest::newRow("other types, mixed case, a memo") << "db2-types.mdb"
+                                                     << "";
     QTest::newRow("null speed behind a fraction")
-        << "db2-fraction-nulls.mdb" << "Invalid variant type conversion\n位置：第 3 列，欄位「vw」";
-    QTest::newRow("four rows") << "db2-short.mdb" << "道路資料表至少需要 6 列資料，目前只有 4 列\n位置：第 5 列";
-    QTest::newRow("no vw column") << "db2-missing-column.mdb" << "Table1: Field 'vw' not found\n位置：第 1 列，欄位「vw」";
-    QTest::newRow("no table 1") << "db2-no-table.mdb" << "資料表「1」";
+        << "db2-fraction-nulls.mdb"
+        << "Invalid variant type conversion\n位置：第 3 列，欄位「vw」";
+    QTest::newRow("four rows") << "db2-short.mdb"
+                               << "道路資料表至少需要 6 列資料，目前只有 4 列\n位置：第 5 列";
+    QTest::newRow("no vw column") << "db2-missing-column.mdb"
+                                  << "Table1: Field 'vw' not found\n位置：第 1 列，欄位「vw」";
+    QTest::newRow("no table 1") << "db2-no-table.mdb"
+                                << "資料表「1」";
 }
 
 void TestAccessDatabase::loadsNetworkFromEachFile()
@@ -69,7 +78,8 @@ void TestAccessDatabase::loadsNetworkFromEachFile()
     WorkingState state;
     const Opened opened = OpenAndLoad(kData + file, state);
     if (!opened.open_error.isEmpty()) {
-        QVERIFY2(opened.open_error.contains(error) && opened.open_error.contains(file), qPrintable(opened.open_error));
+        QVERIFY2(opened.open_error.contains(error) && opened.open_error.contains(file),
+                 qPrintable(opened.open_error));
         return;
     }
     if (!error.isEmpty()) {
@@ -78,7 +88,8 @@ void TestAccessDatabase::loadsNetworkFromEachFile()
         return;
     }
     QVERIFY2(!opened.load_error, opened.load_error ? FormatLoadError(*opened.load_error).c_str() : "");
-    QCOMPARE(state.start_items, (std::vector<std::string>{"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"}));
+    QCOMPARE(state.start_items,
+             (std::vector<std::string>{"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"}));
     const int left[] = {4, 3, 5, 2, 6, 0}, right[] = {0, 7, 0, 1, 0, 0};
     for (int r = 0; r < kRoadCount; ++r) {
         QCOMPARE(state.nodes[r].number, r + 1);

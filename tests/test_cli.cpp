@@ -1,7 +1,7 @@
 // roadfinder-cli as a user runs it: outputs, messages and exit codes.
 
-#include <QtTest>
 #include <QtSql>
+#include <QtTest>
 
 namespace {
 
@@ -40,7 +40,7 @@ QString MakeDatabase(const QString& directory, const QString& name, int rows, in
     return path;
 }
 
-} // namespace
+}  // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -73,30 +73,43 @@ void TestCli::commands_data()
     QTest::addColumn<QString>("err");  // a part of standard error; empty: nothing at all
 
     const QString noRoute = "找不到通往目的地的路徑哦！！\n";
-    QTest::newRow("roads") << QStringList{"roads"} << 0 << "中山路\n中正路\n民生路\n民權路\n忠孝路\n仁愛路\n" << "";
+    QTest::newRow("roads") << QStringList{"roads"} << 0 << "中山路\n中正路\n民生路\n民權路\n忠孝路\n仁愛路\n"
+                           << "";
     QTest::newRow("destinations") << QStringList{"destinations", "中山路"} << 0
-                                  << "中正路\n民生路\n忠孝路\n仁愛路\n民權路\n" << "";
+                                  << "中正路\n民生路\n忠孝路\n仁愛路\n民權路\n"
+                                  << "";
     QTest::newRow("route by length") << QStringList{"route", "中山路", "仁愛路"} << 0
-                                     << "從中山路－＞中正路－＞民權路－＞仁愛路\n12\n" << "";
+                                     << "從中山路－＞中正路－＞民權路－＞仁愛路\n12\n"
+                                     << "";
     QTest::newRow("route by time") << QStringList{"--criterion", "time", "route", "中山路", "仁愛路"} << 0
-                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n" << "";
+                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n"
+                                   << "";
     QTest::newRow("route by traffic") << QStringList{"route", "中山路", "仁愛路", "--criterion=2"} << 0
-                                      << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\n18\n" << "";
-    QTest::newRow("typed destination off the network") << QStringList{"route", "民生路", "中正路"} << 1 << ""
-                                                       << noRoute;
+                                      << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\n18\n"
+                                      << "";
+    QTest::newRow("typed destination off the network")
+        << QStringList{"route", "民生路", "中正路"} << 1 << "" << noRoute;
     QTest::newRow("empty destination") << QStringList{"route", "中山路", ""} << 1 << ""
                                        << "您未選擇起始道路或目的地哦！！\n";
-    QTest::newRow("start not in the list") << QStringList{"route", "信義路", "仁愛路"} << 2 << "" << "信義路";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: roadfinder-cli" << "";
-    QTest::newRow("no command") << QStringList{} << 2 << "" << "usage: roadfinder-cli";
-    QTest::newRow("bad criterion") << QStringList{"route", "a", "b", "--criterion", "4"} << 2 << "" << "--criterion";
-    QTest::newRow("too many words") << QStringList{"roads", "x"} << 2 << "" << "usage:";
-    QTest::newRow("missing database") << QStringList{"--db", "nowhere.mdb", "roads"} << 1 << "" << "nowhere.mdb";
-    QTest::newRow("misuse before the database") << QStringList{"--db", "nowhere.mdb", "fly"} << 2 << "" << "usage:";
+    QTest::newRow("start not in the list") << QStringList{"route", "信義路", "仁愛路"} << 2 << ""
+                                           << "信義路";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: roadfinder-cli"
+                          << "";
+    QTest::newRow("no command") << QStringList{} << 2 << ""
+                                << "usage: roadfinder-cli";
+    QTest::newRow("bad criterion") << QStringList{"route", "a", "b", "--criterion", "4"} << 2 << ""
+                                   << "--criterion";
+    QTest::newRow("too many words") << QStringList{"roads", "x"} << 2 << ""
+                                    << "usage:";
+    QTest::newRow("missing database") << QStringList{"--db", "nowhere.mdb", "roads"} << 1 << ""
+                                      << "nowhere.mdb";
+    QTest::newRow("misuse before the database") << QStringList{"--db", "nowhere.mdb", "fly"} << 2 << ""
+                                                << "usage:";
     QTest::newRow("load error") << QStringList{"--db", "short.mdb", "route", "x", "y"} << 1 << ""
                                 << "道路資料表至少需要 6 列資料，目前只有 4 列\n位置：第 5 列\n";
-    QTest::newRow("empty name is an empty line") << QStringList{"--db", "blank.mdb", "roads"} << 0
-                                                 << "中山路\n中正路\n\n民權路\n忠孝路\n仁愛路\n" << "";
+    QTest::newRow("empty name is an empty line")
+        << QStringList{"--db", "blank.mdb", "roads"} << 0 << "中山路\n中正路\n\n民權路\n忠孝路\n仁愛路\n"
+        << "";
 }
 
 void TestCli::commands()
@@ -134,13 +147,16 @@ void TestCli::writesPictures()
     QCOMPARE(head.mid(12, 4), QByteArray("IHDR"));
     QVERIFY(qFromBigEndian<quint32>(head.constData() + 16) > 100);  // width
 
-    QCOMPARE(RunCli({"route", "中山路", "仁愛路", "--criterion=traffic", "--picture=" + svg}, dir_.path()).status, 0);
+    QCOMPARE(
+        RunCli({"route", "中山路", "仁愛路", "--criterion=traffic", "--picture=" + svg}, dir_.path()).status,
+        0);
     QFile vector(svg);
     QVERIFY(vector.open(QIODevice::ReadOnly));
     const QByteArray text = vector.readAll();
     QVERIFY(text.startsWith("<?xml") && text.contains("<svg") && text.contains("</svg>"));
 
-    const Run wrong = RunCli({"route", "中山路", "仁愛路", "--picture", dir_.filePath("route.gif")}, dir_.path());
+    const Run wrong =
+        RunCli({"route", "中山路", "仁愛路", "--picture", dir_.filePath("route.gif")}, dir_.path());
     QCOMPARE(wrong.status, 1);
     QCOMPARE(wrong.out, QString());
     QVERIFY(wrong.err.contains(".png"));
@@ -158,10 +174,12 @@ void TestCli::accessFilesAnswerAsTheSample_data()
 void TestCli::accessFilesAnswerAsTheSample()
 {
     QFETCH(QString, file);
-    const QList<QStringList> queries = {
-        {"roads"}, {"destinations", "中正路"}, {"route", "中山路", "仁愛路"},
-        {"route", "中山路", "忠孝路", "--criterion", "traffic"}, {"route", "中正路", "仁愛路", "--criterion", "time"},
-        {"route", "民權路", "中正路"}};
+    const QList<QStringList> queries = {{"roads"},
+                                        {"destinations", "中正路"},
+                                        {"route", "中山路", "仁愛路"},
+                                        {"route", "中山路", "忠孝路", "--criterion", "traffic"},
+                                        {"route", "中正路", "仁愛路", "--criterion", "time"},
+                                        {"route", "民權路", "中正路"}};
     for (const QStringList& query : queries) {
         const Run sample = RunCli(query, dir_.path());
         const Run access = RunCli(QStringList{"--db", file} + query, dir_.path());
@@ -184,7 +202,8 @@ void TestCli::convertsAccessToEditableCopy()
         db.setDatabaseName(copy);
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec("SELECT count(*), sum(vw IS NULL), sum(an_vw IS NULL), max(road_numeral * 10 = 25) FROM \"1\""));
+        QVERIFY(query.exec(
+            "SELECT count(*), sum(vw IS NULL), sum(an_vw IS NULL), max(road_numeral * 10 = 25) FROM \"1\""));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), 8);
         QCOMPARE(query.value(1).toInt(), 2);
@@ -198,7 +217,8 @@ void TestCli::convertsAccessToEditableCopy()
     }
     QSqlDatabase::removeDatabase("converted");
     // The copy fails to load exactly as the original does.
-    QCOMPARE(RunCli({"--db", copy, "roads"}, dir_.path()).err, RunCli({"--db", access, "roads"}, dir_.path()).err);
+    QCOMPARE(RunCli({"--db", copy, "roads"}, dir_.path()).err,
+             RunCli({"--db", access, "roads"}, dir_.path()).err);
 
     const Run again = RunCli({"--db", access, "convert", copy}, dir_.path());
     QCOMPARE(again.status, 1);
@@ -206,10 +226,14 @@ void TestCli::convertsAccessToEditableCopy()
     const Run from_sqlite = RunCli({"convert", dir_.filePath("other.mdb")}, dir_.path());
     QCOMPARE(from_sqlite.status, 1);
     QVERIFY(!QFile::exists(dir_.filePath("other.mdb")));
-    QCOMPARE(RunCli({"--db", ROADFINDER_TEST_DATA "/access/db2-no-table.mdb", "convert", dir_.filePath("none.mdb")},
-                    dir_.path()).status, 1);
+    QCOMPARE(RunCli({"--db", ROADFINDER_TEST_DATA "/access/db2-no-table.mdb", "convert",
+                     dir_.filePath("none.mdb")},
+                    dir_.path())
+                 .status,
+             1);
     QVERIFY(!QFile::exists(dir_.filePath("none.mdb")));
-    QCOMPARE(QDir(dir_.path()).entryList({".roadfinder-convert-*"}, QDir::Hidden | QDir::Files), QStringList());
+    QCOMPARE(QDir(dir_.path()).entryList({".roadfinder-convert-*"}, QDir::Hidden | QDir::Files),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -35,7 +35,8 @@ struct WriterReport {
     QString malformed;  // a line that does not follow the protocol
 };
 
-void ReadReportLines(QProcess& writer, WriterReport& report) {
+void ReadReportLines(QProcess& writer, WriterReport& report)
+{
     while (writer.canReadLine()) {
         const QString line = QString::fromUtf8(writer.readLine()).chopped(1);
         const QStringList parts = line.split(QLatin1Char('\t'));
@@ -58,13 +59,15 @@ void ReadReportLines(QProcess& writer, WriterReport& report) {
     }
 }
 
-QString CellText(const QVariant& value) {
+QString CellText(const QVariant& value)
+{
     return value.isNull() ? QStringLiteral("NULL") : value.toString();
 }
 
 // Opens the file through a connection of the test's own; `integrity` gets what SQLite's
 // check says (opening rolls back a transaction the killed writer left behind).
-std::optional<QString> ReadFile(const QString& path, QString& integrity, Cells& cells) {
+std::optional<QString> ReadFile(const QString& path, QString& integrity, Cells& cells)
+{
     std::optional<QString> problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
@@ -105,7 +108,8 @@ private slots:
 
 // One file, killed again and again: each restart also proves the file still opens and
 // takes writes after the previous kill.
-void TestKillDuringEdits::killedWriterLosesNoEdit() {
+void TestKillDuringEdits::killedWriterLosesNoEdit()
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("db2.mdb"));
@@ -139,10 +143,11 @@ void TestKillDuringEdits::killedWriterLosesNoEdit() {
         QVERIFY(writer.waitForFinished(10000));
         ReadReportLines(writer, report);  // lines already in the pipe were reported too
 
-        const QString context = QStringLiteral("cycle %1, killed after %2 reported writes; writer's stderr: \"%3\"")
-                                    .arg(cycle)
-                                    .arg(report.written.size())
-                                    .arg(QString::fromLocal8Bit(writer.readAllStandardError()));
+        const QString context =
+            QStringLiteral("cycle %1, killed after %2 reported writes; writer's stderr: \"%3\"")
+                .arg(cycle)
+                .arg(report.written.size())
+                .arg(QString::fromLocal8Bit(writer.readAllStandardError()));
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit, qPrintable(context));  // killed, not ended
         QVERIFY2(report.malformed.isEmpty(), qPrintable(report.malformed));
         QVERIFY2(report.written.size() >= kill_after[cycle], qPrintable(context));

@@ -2,10 +2,10 @@
 // the three buttons and grid editing, on a good table and on one that does not load. After
 // every 顯示 the window must show what the core computes for the same picks and texts.
 
+#include "captured_prompts.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "guarded_application.h"
-#include "captured_prompts.h"
 #include "message_boxes.h"
 #include "road_database.h"
 #include "road_loader.h"
@@ -44,22 +44,43 @@ constexpr std::uint32_t kSeed = 20030611;
 
 // What a user might type into a road box: names, fragments (inline completion extends
 // them), the boxes' own prompts, near misses and plain ASCII.
-const QStringList kTypedTexts = {
-    "中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路", "中", "民", "路", "忠孝",
-    "愛路", "仁愛路 ", " 中山路", "中山", "請選擇起始道路", "請選擇目的道路", "不存在路",
-    "民權路民生路", "R1", "abc", "1", " ", "－＞", "從中山路"};
+const QStringList kTypedTexts = {"中山路",
+                                 "中正路",
+                                 "民生路",
+                                 "民權路",
+                                 "忠孝路",
+                                 "仁愛路",
+                                 "中",
+                                 "民",
+                                 "路",
+                                 "忠孝",
+                                 "愛路",
+                                 "仁愛路 ",
+                                 " 中山路",
+                                 "中山",
+                                 "請選擇起始道路",
+                                 "請選擇目的道路",
+                                 "不存在路",
+                                 "民權路民生路",
+                                 "R1",
+                                 "abc",
+                                 "1",
+                                 " ",
+                                 "－＞",
+                                 "從中山路"};
 
 // Grid values: numbers in several forms, and values that numeric columns refuse.
-const QStringList kCellValues = {
-    "", "0", "7", "-3", "2.5", "0.1", "1e3", "12345678901234567890", "abc", "中山路",
-    "3,5", " 12 ", "nan", "inf", "0x10", "仁愛路", "1/3", "+4"};
+const QStringList kCellValues = {"",    "0",      "7",   "-3",   "2.5", "0.1", "1e3",  "12345678901234567890",
+                                 "abc", "中山路", "3,5", " 12 ", "nan", "inf", "0x10", "仁愛路",
+                                 "1/3", "+4"};
 
 // Tab out of a row's last cell writes the row; the write re-reads the table under the view,
 // which then cannot open the next row's editor and warns. The edit itself is written.
 QtMessageHandler test_log = nullptr;
-void QuietEditorWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg && (text == QLatin1String("edit: index was invalid") ||
-                                 text == QLatin1String("edit: editing failed")))
+void QuietEditorWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg &&
+        (text == QLatin1String("edit: index was invalid") || text == QLatin1String("edit: editing failed")))
         return;
     test_log(type, context, text);
 }
@@ -73,7 +94,8 @@ struct Restore {
     ~Restore() { slot = kept; }
 };
 
-bool Exec(const QString& path, const QString& sql) {
+bool Exec(const QString& path, const QString& sql)
+{
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
@@ -84,14 +106,16 @@ bool Exec(const QString& path, const QString& sql) {
     return ok;
 }
 
-QStringList Items(const QComboBox* box) {
+QStringList Items(const QComboBox* box)
+{
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     return items;
 }
 
-QStringList ToQt(const std::vector<std::string>& names) {
+QStringList ToQt(const std::vector<std::string>& names)
+{
     QStringList list;
     for (const std::string& name : names)
         list << QString::fromStdString(name);
@@ -103,7 +127,8 @@ QStringList ToQt(const std::vector<std::string>& names) {
 class Monkey {
 public:
     Monkey(Session& session, Boxes& boxes, WorkingState& oracle)
-        : boxes_(boxes), oracle_(oracle), form_(session.form.get()) {
+        : boxes_(boxes), oracle_(oracle), form_(session.form.get())
+    {
         start_ = Find<QComboBox>("ComboBox1");
         destination_ = Find<QComboBox>("ComboBox2");
         radios_ = {Find<QRadioButton>("RadioButton1"), Find<QRadioButton>("RadioButton2"),
@@ -123,34 +148,48 @@ public:
             ChooseDestination(oracle_, destination_->currentText().toStdString());
         });
     }
-    ~Monkey() {
+    ~Monkey()
+    {
         for (const QMetaObject::Connection& mirror : mirrors_)
             QObject::disconnect(mirror);
     }
 
     // Runs one random event; what went wrong, if anything.
-    std::optional<QString> Step(int number) {
+    std::optional<QString> Step(int number)
+    {
         picks_ = 0;
         expected_picks_ = 0;
         const int errors_before = int(boxes_.errors.size());
         const int roll = Pick(100);
         std::optional<QString> problem;
-        if (roll < 12) PickFrom(start_);
-        else if (roll < 26) PickFrom(destination_);
-        else if (roll < 40) TypeIntoRoadBox();
-        else if (roll < 48) ClickRadio();
-        else if (roll < 64) problem = PressShow();
-        else if (roll < 68) problem = PressClear();
-        else if (roll < 70) problem = PressShowRoad();
-        else if (roll < 86) EditCell();
-        else if (roll < 91) GridKey(Qt::Key_Insert, Qt::NoModifier);
-        else if (roll < 94) DeleteRow();
-        else MoveInGrid();
+        if (roll < 12)
+            PickFrom(start_);
+        else if (roll < 26)
+            PickFrom(destination_);
+        else if (roll < 40)
+            TypeIntoRoadBox();
+        else if (roll < 48)
+            ClickRadio();
+        else if (roll < 64)
+            problem = PressShow();
+        else if (roll < 68)
+            problem = PressClear();
+        else if (roll < 70)
+            problem = PressShowRoad();
+        else if (roll < 86)
+            EditCell();
+        else if (roll < 91)
+            GridKey(Qt::Key_Insert, Qt::NoModifier);
+        else if (roll < 94)
+            DeleteRow();
+        else
+            MoveInGrid();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed cell editors
 
         if (!problem && picks_ != expected_picks_)
-            problem = QStringLiteral("%1 picks reached the handlers, expected %2").arg(picks_).arg(expected_picks_);
+            problem =
+                QStringLiteral("%1 picks reached the handlers, expected %2").arg(picks_).arg(expected_picks_);
         if (!problem && mirror_problem_)
             problem = mirror_problem_;
         for (int i = errors_before; !problem && i < boxes_.errors.size(); ++i) {
@@ -169,14 +208,16 @@ public:
     }
 
     // How many presses of 顯示 the core answered this way.
-    int Outcomes(ShowOutcome::Kind kind, Criterion criterion) const {
+    int Outcomes(ShowOutcome::Kind kind, Criterion criterion) const
+    {
         const auto found = outcomes_.find({int(kind), int(criterion)});
         return found == outcomes_.end() ? 0 : found->second;
     }
 
 private:
     template <typename T>
-    T* Find(const char* name) const {
+    T* Find(const char* name) const
+    {
         T* control = form_->findChild<T*>(QLatin1String(name));
         if (!control)
             qFatal("no control %s", name);
@@ -185,22 +226,28 @@ private:
 
     int Pick(int n) { return int(random_() % std::uint32_t(n)); }
     template <typename T>
-    const T& PickOf(const QList<T>& list) { return list[Pick(int(list.size()))]; }
+    const T& PickOf(const QList<T>& list)
+    {
+        return list[Pick(int(list.size()))];
+    }
 
     void Log(const QString& what) { current_ = what; }
-    void Remember(int number) {
+    void Remember(int number)
+    {
         recent_.push_back(QStringLiteral("%1 %2").arg(number).arg(current_));
         if (recent_.size() > 12)
             recent_.pop_front();
     }
-    QString RecentEvents() const {
+    QString RecentEvents() const
+    {
         QStringList lines(recent_.begin(), recent_.end());
         return lines.join('\n');
     }
 
     // The window's ComboBox1Click has run; the oracle makes the same pick and the
     // destination box must now offer exactly its candidates, with an empty text.
-    void MirrorStartPick() {
+    void MirrorStartPick()
+    {
         ++picks_;
         const QStringList candidates = ToQt(ChooseStartRoad(oracle_, start_->currentText().toStdString()));
         if (Items(destination_) != candidates || !destination_->currentText().isEmpty())
@@ -211,24 +258,30 @@ private:
     }
 
     // A pick by keyboard, as a user makes it: Down or Up moves to the neighbouring item.
-    void PickFrom(QComboBox* box) {
+    void PickFrom(QComboBox* box)
+    {
         const bool down = Pick(2);
         const int target = box->currentIndex() + (down ? 1 : -1);
         if (target >= 0 && target < box->count())
             expected_picks_ = 1;
         Log(QStringLiteral("%1 %2 from index %3 \"%4\"")
-                .arg(box->objectName(), down ? "Down" : "Up").arg(box->currentIndex()).arg(box->currentText()));
+                .arg(box->objectName(), down ? "Down" : "Up")
+                .arg(box->currentIndex())
+                .arg(box->currentText()));
         box->setFocus();
         QTest::keyClick(box, down ? Qt::Key_Down : Qt::Key_Up);
     }
 
     // Typing never picks: not the text itself, nor Return, nor leaving the field.
-    void TypeIntoRoadBox() {
+    void TypeIntoRoadBox()
+    {
         QComboBox* box = Pick(2) ? start_ : destination_;
         const QString text = PickOf(kTypedTexts);
         const int how = Pick(3), ending = Pick(3);
         Log(QStringLiteral("type \"%1\" into %2 over \"%3\" (start %4, end %5)")
-                .arg(text, box->objectName(), box->currentText()).arg(how).arg(ending));
+                .arg(text, box->objectName(), box->currentText())
+                .arg(how)
+                .arg(ending));
         box->setFocus();
         if (how == 0)
             box->lineEdit()->selectAll();
@@ -248,13 +301,15 @@ private:
             elsewhere_->setFocus();
     }
 
-    void ClickRadio() {
+    void ClickRadio()
+    {
         QRadioButton* radio = radios_[Pick(3)];
         Log(QStringLiteral("click ") + radio->objectName());
         QTest::mouseClick(radio, Qt::LeftButton);
     }
 
-    Criterion CheckedCriterion() const {
+    Criterion CheckedCriterion() const
+    {
         return radios_[0]->isChecked()   ? Criterion::Length
                : radios_[1]->isChecked() ? Criterion::Traffic
                : radios_[2]->isChecked() ? Criterion::Time
@@ -262,14 +317,16 @@ private:
     }
 
     // 顯示: the core answers the same request on the mirrored state.
-    std::optional<QString> PressShow() {
+    std::optional<QString> PressShow()
+    {
         ShowRequest request;
         request.start_text = start_->currentText().toStdString();
         request.destination_text = destination_->currentText().toStdString();
         request.criterion = CheckedCriterion();
         request.decimal_separator = QLocale::system().decimalPoint().toStdString();
         Log(QStringLiteral("顯示 with \"%1\" \"%2\" criterion %3")
-                .arg(start_->currentText(), destination_->currentText()).arg(int(request.criterion)));
+                .arg(start_->currentText(), destination_->currentText())
+                .arg(int(request.criterion)));
         const QString memo_before = memo_->toPlainText(), total_before = total_->text();
         const int messages_before = int(boxes_.messages.size());
         QTest::mouseClick(show_, Qt::LeftButton);
@@ -287,11 +344,8 @@ private:
             total.clear();
             message = QString::fromStdString(expected.message);
             break;
-        case ShowOutcome::Kind::Message:
-            message = QString::fromStdString(expected.message);
-            break;
-        case ShowOutcome::Kind::Unchanged:
-            break;
+        case ShowOutcome::Kind::Message: message = QString::fromStdString(expected.message); break;
+        case ShowOutcome::Kind::Unchanged: break;
         }
         const QStringList messages = boxes_.messages.mid(messages_before);
         const QStringList expected_messages = message.isEmpty() ? QStringList() : QStringList{message};
@@ -302,7 +356,8 @@ private:
         return std::nullopt;
     }
 
-    std::optional<QString> PressClear() {
+    std::optional<QString> PressClear()
+    {
         Log(QStringLiteral("清除"));
         QTest::mouseClick(clear_, Qt::LeftButton);
         if (!memo_->toPlainText().isEmpty() || !total_->text().isEmpty())
@@ -310,7 +365,8 @@ private:
         return std::nullopt;
     }
 
-    std::optional<QString> PressShowRoad() {
+    std::optional<QString> PressShowRoad()
+    {
         Log(QStringLiteral("顯示道路"));
         const QString memo = memo_->toPlainText(), total = total_->text();
         const int messages = int(boxes_.messages.size());
@@ -320,7 +376,8 @@ private:
         return std::nullopt;
     }
 
-    QLineEdit* OpenCellEditor() const {
+    QLineEdit* OpenCellEditor() const
+    {
         for (QLineEdit* editor : grid_->viewport()->findChildren<QLineEdit*>()) {
             if (!editor->isHidden())
                 return editor;
@@ -330,7 +387,8 @@ private:
 
     // F2 on a random cell, a value typed over it, and one of the ways an edit ends
     // (or does not: the editor may stay open while other events happen).
-    void EditCell() {
+    void EditCell()
+    {
         QAbstractItemModel* model = grid_->model();
         if (!model || model->rowCount() == 0)
             return Log(QStringLiteral("edit: no rows"));
@@ -340,7 +398,11 @@ private:
             column = 0;
         const QString value = PickOf(kCellValues);
         const int ending = Pick(6);
-        Log(QStringLiteral("edit row %1 column %2 to \"%3\" (end %4)").arg(row).arg(column).arg(value).arg(ending));
+        Log(QStringLiteral("edit row %1 column %2 to \"%3\" (end %4)")
+                .arg(row)
+                .arg(column)
+                .arg(value)
+                .arg(ending));
         grid_->setFocus();
         grid_->setCurrentIndex(model->index(row, column));  // may write the row left
         QTest::keyClick(grid_, Qt::Key_F2);
@@ -355,20 +417,24 @@ private:
             QTest::keyClick(editor, endings[ending]);
     }
 
-    void GridKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        Log(QStringLiteral("grid key %1 at row %2").arg(QKeySequence(key | modifiers).toString())
+    void GridKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        Log(QStringLiteral("grid key %1 at row %2")
+                .arg(QKeySequence(key | modifiers).toString())
                 .arg(grid_->currentIndex().row()));
         grid_->setFocus();
         QTest::keyClick(grid_, key, modifiers);
     }
 
-    void DeleteRow() {
+    void DeleteRow()
+    {
         boxes_.answer = Pick(3) == 0;  // mostly kept, so that the table does not run dry
         GridKey(Qt::Key_Delete, Qt::ControlModifier);
         current_ += boxes_.answer ? QStringLiteral(", answered yes") : QStringLiteral(", answered no");
     }
 
-    void MoveInGrid() {
+    void MoveInGrid()
+    {
         const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left};
         GridKey(keys[Pick(5)], Qt::NoModifier);
     }
@@ -406,7 +472,8 @@ class TestMonkey : public QObject {
     QTemporaryDir dir_;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(dir_.isValid());
         test_log = qInstallMessageHandler(QuietEditorWarnings);
     }
@@ -415,15 +482,17 @@ private slots:
     void randomUse();
 };
 
-void TestMonkey::randomUse_data() {
-    QTest::addColumn<QString>("sql");          // applied to a copy of the sample
-    QTest::addColumn<bool>("loads");          // the network loads: routes are shown
+void TestMonkey::randomUse_data()
+{
+    QTest::addColumn<QString>("sql");  // applied to a copy of the sample
+    QTest::addColumn<bool>("loads");   // the network loads: routes are shown
     QTest::newRow("sample") << QString() << true;
     // A zero speed on row 2: the network does not load, the grid still edits the table.
     QTest::newRow("row 2 has vw 0") << "UPDATE \"1\" SET vw = 0 WHERE rowid = 2" << false;
 }
 
-void TestMonkey::randomUse() {
+void TestMonkey::randomUse()
+{
     QFETCH(QString, sql);
     QFETCH(bool, loads);
     const QString path = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".mdb");
@@ -460,7 +529,8 @@ void TestMonkey::randomUse() {
     for (int event = 0; event < kEventCount; ++event) {
         const std::optional<QString> problem = monkey.Step(event);
         QVERIFY2(!problem, qPrintable(*problem));
-        QVERIFY2(escaped.isEmpty(), qPrintable(QStringLiteral("event %1 raised: %2").arg(event).arg(escaped.join('|'))));
+        QVERIFY2(escaped.isEmpty(),
+                 qPrintable(QStringLiteral("event %1 raised: %2").arg(event).arg(escaped.join('|'))));
     }
     // The walk reached every kind of answer, so the comparisons above were not all alike.
     for (Criterion criterion : {Criterion::Length, Criterion::Traffic, Criterion::Time}) {
@@ -477,7 +547,8 @@ void TestMonkey::randomUse() {
     session.reset();
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     GuardedApplication app(argc, argv);
     TestMonkey test;
     return QTest::qExec(&test, argc, argv);

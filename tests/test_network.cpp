@@ -24,7 +24,7 @@ std::vector<std::string> ListFrom(WorkingState& state, const std::vector<std::st
     return FillDestinationBox(state);
 }
 
-} // namespace
+}  // namespace
 
 class TestNetwork : public QObject {
     Q_OBJECT
@@ -48,20 +48,34 @@ void TestNetwork::listOperations_data()
     QTest::addColumn<std::vector<std::string>>("after");
 
     using L = std::vector<std::string>;
-    QTest::newRow("dest into empty head") << L{} << "dest" << "X" << L{"X"};
-    QTest::newRow("dest already first") << L{"X", "Y"} << "dest" << "X" << L{"X", "Y"};
-    QTest::newRow("dest equal to last") << L{"X", "Y"} << "dest" << "Y" << L{"X", "Y"};
-    QTest::newRow("dest new") << L{"X", "Y"} << "dest" << "Z" << L{"X", "Y", "Z"};
-    QTest::newRow("dest empty on new list") << L{} << "dest" << "" << L{""};
-    QTest::newRow("dest empty after X") << L{"X"} << "dest" << "" << L{"X", ""};
-    QTest::newRow("dest fills empty last") << L{"X", ""} << "dest" << "Y" << L{"X", "Y"};
-    QTest::newRow("route repeats last") << L{"X", "Y"} << "route" << "Y" << L{"X", "Y", "Y"};
-    QTest::newRow("route skips earlier") << L{"X", "Y"} << "route" << "X" << L{"X", "Y"};
-    QTest::newRow("route into empty head") << L{} << "route" << "X" << L{"X"};
-    QTest::newRow("cut after middle") << L{"X", "Y", "Z"} << "cut" << "Y" << L{"X", "Y"};
-    QTest::newRow("cut after last") << L{"X", "Y", "Z"} << "cut" << "Z" << L{"X", "Y", "Z"};
-    QTest::newRow("cut unknown") << L{"X", "Y", "Z"} << "cut" << "Q" << L{"X", "Y", "Z"};
-    QTest::newRow("cut at first of two") << L{"X", "Y", "Z", "Y"} << "cut" << "Y" << L{"X", "Y"};
+    QTest::newRow("dest into empty head") << L{} << "dest"
+                                          << "X" << L{"X"};
+    QTest::newRow("dest already first") << L{"X", "Y"} << "dest"
+                                        << "X" << L{"X", "Y"};
+    QTest::newRow("dest equal to last") << L{"X", "Y"} << "dest"
+                                        << "Y" << L{"X", "Y"};
+    QTest::newRow("dest new") << L{"X", "Y"} << "dest"
+                              << "Z" << L{"X", "Y", "Z"};
+    QTest::newRow("dest empty on new list") << L{} << "dest"
+                                            << "" << L{""};
+    QTest::newRow("dest empty after X") << L{"X"} << "dest"
+                                        << "" << L{"X", ""};
+    QTest::newRow("dest fills empty last") << L{"X", ""} << "dest"
+                                           << "Y" << L{"X", "Y"};
+    QTest::newRow("route repeats last") << L{"X", "Y"} << "route"
+                                        << "Y" << L{"X", "Y", "Y"};
+    QTest::newRow("route skips earlier") << L{"X", "Y"} << "route"
+                                         << "X" << L{"X", "Y"};
+    QTest::newRow("route into empty head") << L{} << "route"
+                                           << "X" << L{"X"};
+    QTest::newRow("cut after middle") << L{"X", "Y", "Z"} << "cut"
+                                      << "Y" << L{"X", "Y"};
+    QTest::newRow("cut after last") << L{"X", "Y", "Z"} << "cut"
+                                    << "Z" << L{"X", "Y", "Z"};
+    QTest::newRow("cut unknown") << L{"X", "Y", "Z"} << "cut"
+                                 << "Q" << L{"X", "Y", "Z"};
+    QTest::newRow("cut at first of two") << L{"X", "Y", "Z", "Y"} << "cut"
+                                         << "Y" << L{"X", "Y"};
 }
 
 void TestNetwork::listOperations()
@@ -96,20 +110,34 @@ void TestNetwork::floatToStr_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("whole") << 12.0 << "." << "12";
-    QTest::newRow("zero") << 0.0 << "." << "0";
-    QTest::newRow("five sixths") << 5.0 / 6.0 << "." << "0.833333333333333";
-    QTest::newRow("binary fraction noise") << 0.1 + 0.2 << "." << "0.3";
-    QTest::newRow("negative") << -2.5 << "." << "-2.5";
-    QTest::newRow("regional separator") << 2.5 << "," << "2,5";
-    QTest::newRow("smallest fixed") << 0.0001 << "." << "0.0001";
-    QTest::newRow("below 0.0001") << 0.00001 << "." << "1E-5";
-    QTest::newRow("scientific with digits") << 0.000015 << "." << "1.5E-5";
-    QTest::newRow("15 digits whole") << 123456789012345.0 << "." << "123456789012345";
-    QTest::newRow("16 digits whole") << 1234567890123456.0 << "." << "1.23456789012346E15";
-    QTest::newRow("rounds up to next power") << 9.9999999999999999 << "." << "10";
-    QTest::newRow("large") << 2e20 << "." << "2E20";
-    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "." << "INF";
+    QTest::newRow("whole") << 12.0 << "."
+                           << "12";
+    QTest::newRow("zero") << 0.0 << "."
+                          << "0";
+    QTest::newRow("five sixths") << 5.0 / 6.0 << "."
+                                 << "0.833333333333333";
+    QTest::newRow("binary fraction noise") << 0.1 + 0.2 << "."
+                                           << "0.3";
+    QTest::newRow("negative") << -2.5 << "."
+                              << "-2.5";
+    QTest::newRow("regional separator") << 2.5 << ","
+                                        << "2,5";
+    QTest::newRow("smallest fixed") << 0.0001 << "."
+                                    << "0.0001";
+    QTest::newRow("below 0.0001") << 0.00001 << "."
+                                  << "1E-5";
+    QTest::newRow("scientific with digits") << 0.000015 << "."
+                                            << "1.5E-5";
+    QTest::newRow("15 digits whole") << 123456789012345.0 << "."
+                                     << "123456789012345";
+    QTest::newRow("16 digits whole") << 1234567890123456.0 << "."
+                                     << "1.23456789012346E15";
+    QTest::newRow("rounds up to next power") << 9.9999999999999999 << "."
+                                             << "10";
+    QTest::newRow("large") << 2e20 << "."
+                           << "2E20";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "."
+                              << "INF";
 }
 
 void TestNetwork::floatToStr()
@@ -154,17 +182,23 @@ void TestNetwork::loadErrors_data()
     QTest::addColumn<QString>("where");
 
     const QString conversion = "Invalid variant type conversion";
-    QTest::newRow("empty table") << 0 << "道路資料表至少需要 6 列資料，目前只有 0 列" << "位置：第 1 列";
-    QTest::newRow("three rows") << 1 << "道路資料表至少需要 6 列資料，目前只有 3 列" << "位置：第 4 列";
-    QTest::newRow("missing column") << 2 << "Table1: Field 'vw' not found" << "位置：第 1 列，欄位「vw」";
-    QTest::newRow("missing column beats short table")
-        << 3 << "Table1: Field 'vw' not found" << "位置：第 1 列，欄位「vw」";
+    QTest::newRow("empty table") << 0 << "道路資料表至少需要 6 列資料，目前只有 0 列"
+                                 << "位置：第 1 列";
+    QTest::newRow("three rows") << 1 << "道路資料表至少需要 6 列資料，目前只有 3 列"
+                                << "位置：第 4 列";
+    QTest::newRow("missing column") << 2 << "Table1: Field 'vw' not found"
+                                    << "位置：第 1 列，欄位「vw」";
+    QTest::newRow("missing column beats short table") << 3 << "Table1: Field 'vw' not found"
+                                                      << "位置：第 1 列，欄位「vw」";
     QTest::newRow("null name") << 4 << conversion << "位置：第 2 列，欄位「roadname」";
     QTest::newRow("text length") << 5 << conversion << "位置：第 4 列，欄位「road_numeral」";
     QTest::newRow("length beyond 32 bits") << 6 << conversion << "位置：第 2 列，欄位「an_road_numeral」";
-    QTest::newRow("zero speed") << 7 << "Floating point division by zero" << "位置：第 2 列，欄位「vw」";
-    QTest::newRow("zero over zero") << 8 << "Invalid floating point operation" << "位置：第 1 列，欄位「vw」";
-    QTest::newRow("quotient overflows") << 9 << "Floating point overflow" << "位置：第 5 列，欄位「vw」";
+    QTest::newRow("zero speed") << 7 << "Floating point division by zero"
+                                << "位置：第 2 列，欄位「vw」";
+    QTest::newRow("zero over zero") << 8 << "Invalid floating point operation"
+                                    << "位置：第 1 列，欄位「vw」";
+    QTest::newRow("quotient overflows") << 9 << "Floating point overflow"
+                                        << "位置：第 5 列，欄位「vw」";
     QTest::newRow("row 3 fraction reads null speed") << 10 << conversion << "位置：第 3 列，欄位「vw」";
     QTest::newRow("link the shape lacks, row 1")
         << 11 << "這條道路在固定的路網中沒有這個連接，長度「an_road_numeral」必須是 0，目前是 3"
@@ -186,16 +220,23 @@ void TestNetwork::loadErrors()
     case 0: table.rows.clear(); break;
     case 1: table.rows.resize(3); break;
     case 2: table.columns[4] = "speed"; break;
-    case 3: table.columns[4] = "speed"; table.rows.resize(3); break;
+    case 3:
+        table.columns[4] = "speed";
+        table.rows.resize(3);
+        break;
     case 4: Set(table, 2, "roadname", CellValue::Null()); break;
     case 5: Set(table, 4, "road_numeral", CellValue::FromText("two")); break;
     case 6: Set(table, 2, "an_road_numeral", CellValue::FromInteger(3000000000LL)); break;
     case 7: Set(table, 2, "vw", CellValue::FromReal(0)); break;
-    case 8: Set(table, 1, "road_numeral", CellValue::FromReal(0));
-            Set(table, 1, "vw", CellValue::FromReal(0)); break;
+    case 8:
+        Set(table, 1, "road_numeral", CellValue::FromReal(0));
+        Set(table, 1, "vw", CellValue::FromReal(0));
+        break;
     case 9: Set(table, 5, "vw", CellValue::FromReal(1e-320)); break;
-    case 10: Set(table, 3, "road_numeral", CellValue::FromReal(0.4));
-             Set(table, 3, "vw", CellValue::Null()); break;
+    case 10:
+        Set(table, 3, "road_numeral", CellValue::FromReal(0.4));
+        Set(table, 3, "vw", CellValue::Null());
+        break;
     case 11: Set(table, 1, "an_road_numeral", CellValue::FromReal(3)); break;
     case 12: Set(table, 6, "road_numeral", CellValue::FromReal(2)); break;
     case 13: Set(table, 1, "number", CellValue::Null()); break;
@@ -213,13 +254,13 @@ void TestNetwork::loadConversions()
     RoadTable table = fixture::ExampleTable();
     table.columns = {"Number", "ROADNAME", "Road_Numeral", "an_road_numeral", "VW", "An_Vw"};
     auto set = [&](int row, int column, CellValue v) { table.rows[row - 1][column] = std::move(v); };
-    set(2, 2, CellValue::FromReal(2.5));       // stored 2 (half to even), divides as 2.5
-    set(4, 2, CellValue::FromReal(3.5));       // half to even: 4
-    set(4, 3, CellValue::FromText("1"));       // a numeric text converts
-    set(3, 2, CellValue::FromReal(0));         // row 3 switched off: its speed is not read
+    set(2, 2, CellValue::FromReal(2.5));  // stored 2 (half to even), divides as 2.5
+    set(4, 2, CellValue::FromReal(3.5));  // half to even: 4
+    set(4, 3, CellValue::FromText("1"));  // a numeric text converts
+    set(3, 2, CellValue::FromReal(0));    // row 3 switched off: its speed is not read
     set(3, 4, CellValue::FromText("not read"));
-    set(1, 0, CellValue::FromReal(7.5));       // number rounds as well
-    set(5, 1, CellValue::FromInteger(42));     // a numeric name reads as its text
+    set(1, 0, CellValue::FromReal(7.5));    // number rounds as well
+    set(5, 1, CellValue::FromInteger(42));  // a numeric name reads as its text
 
     WorkingState state;
     const std::optional<LoadError> error = LoadRoadNetwork(table, state);

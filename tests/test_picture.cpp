@@ -6,9 +6,9 @@
 #include "road_table_fixture.h"
 #include "show_command.h"
 
-#include <QtTest>
 #include <QImage>
 #include <QPainter>
+#include <QtTest>
 
 using Rows = std::vector<int>;
 Q_DECLARE_METATYPE(Rows)
@@ -55,7 +55,7 @@ void Load(WorkingState& state, RoadTable table)
     QVERIFY(!LoadRoadNetwork(table, state));
 }
 
-} // namespace
+}  // namespace
 
 class TestPicture : public QObject {
     Q_OBJECT
@@ -79,9 +79,10 @@ void TestPicture::routes_data()
 
     const int best = int(NetworkPicture::RouteStyle::Best), greedy = int(NetworkPicture::RouteStyle::Greedy);
     const int none = int(NetworkPicture::RouteStyle::None);
-    QTest::newRow("length") << 1 << "R6" << Rows{0, 1, 3, 5} << Rows{1, 13, 35} << "距離 12　時間 0.3" << best;
-    QTest::newRow("traffic") << 2 << "R6" << Rows{0, 1, 2, 4, 5} << Rows{1, 12, 24, 45}
-                             << "距離 18　時間 0.4" << greedy;
+    QTest::newRow("length") << 1 << "R6" << Rows{0, 1, 3, 5} << Rows{1, 13, 35} << "距離 12　時間 0.3"
+                            << best;
+    QTest::newRow("traffic") << 2 << "R6" << Rows{0, 1, 2, 4, 5} << Rows{1, 12, 24, 45} << "距離 18　時間 0.4"
+                             << greedy;
     QTest::newRow("time") << 3 << "R5" << Rows{0, 1, 2, 4} << Rows{1, 12, 24} << "距離 12　時間 0.3" << best;
     QTest::newRow("no route: no highlight") << 1 << "R9" << Rows{} << Rows{} << "" << none;
 }
@@ -97,7 +98,8 @@ void TestPicture::routes()
 
     WorkingState state;
     Load(state, fixture::ExampleTable());
-    const PictureHighlight highlight = PickAndShow(state, "R1", destination.toStdString(), Criterion(criterion));
+    const PictureHighlight highlight =
+        PickAndShow(state, "R1", destination.toStdString(), Criterion(criterion));
     const NetworkPicture picture = DescribeNetwork(state, highlight);
     QCOMPARE(RoadsOnRoute(picture), roads);
     QCOMPARE(Links(picture, [](const LinkFigure& l) { return l.on_route; }), links);
@@ -123,11 +125,14 @@ void TestPicture::marksAndTooltips()
     const LinkFigure& r2r4 = picture.links[2];
     const PicturePoint middle = {(r2r4.from.x + r2r4.to.x) / 2, (r2r4.from.y + r2r4.to.y) / 2};
     QCOMPARE(QString::fromStdString(TooltipAt(picture, middle)), QString("長度 7，速度 70，時間 0,1"));
-    QCOMPARE(QString::fromStdString(TooltipAt(picture, picture.roads[2].centre)),
-             QString("第 3 列\nnumber：3\nroadname：R3\nroad_numeral：0\nan_road_numeral：0\nvw：50\nan_vw：（空）"));
+    QCOMPARE(
+        QString::fromStdString(TooltipAt(picture, picture.roads[2].centre)),
+        QString(
+            "第 3 列\nnumber：3\nroadname：R3\nroad_numeral：0\nan_road_numeral：0\nvw：50\nan_vw：（空）"));
     QCOMPARE(QString::fromStdString(TooltipAt(picture, {2, 2})), QString());
     const LinkFigure& off = picture.links[3];
-    QCOMPARE(QString::fromStdString(TooltipAt(picture, {(off.from.x + off.to.x) / 2, (off.from.y + off.to.y) / 2})),
+    QCOMPARE(QString::fromStdString(
+                 TooltipAt(picture, {(off.from.x + off.to.x) / 2, (off.from.y + off.to.y) / 2})),
              QString("長度 0（不通）"));
     // Labels stay clear of each other and of the roads.
     for (const LinkFigure& a : picture.links) {
@@ -136,8 +141,8 @@ void TestPicture::marksAndTooltips()
                 QVERIFY(std::hypot(a.label_at.x - b.label_at.x, a.label_at.y - b.label_at.y) > 16);
         }
         for (const RoadFigure& road : picture.roads)
-            QVERIFY(std::fabs(a.label_at.x - road.centre.x) > picture.road_width / 2
-                    || std::fabs(a.label_at.y - road.centre.y) > picture.road_height / 2);
+            QVERIFY(std::fabs(a.label_at.x - road.centre.x) > picture.road_width / 2 ||
+                    std::fabs(a.label_at.y - road.centre.y) > picture.road_height / 2);
     }
 }
 

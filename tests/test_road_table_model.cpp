@@ -17,20 +17,24 @@ namespace {
 // A connection of its own on `path`; removed when the object goes.
 class Connection {
 public:
-    Connection(const QString& path, const QString& name, const QString& options = QString())
-        : name_(name) {
+    Connection(const QString& path, const QString& name, const QString& options = QString()) : name_(name)
+    {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(options);
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
     }
-    ~Connection() {
-        { QSqlDatabase::database(name_, false).close(); }
+    ~Connection()
+    {
+        {
+            QSqlDatabase::database(name_, false).close();
+        }
         QSqlDatabase::removeDatabase(name_);
     }
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-    QVariant Run(const QString& sql) const {
+    QVariant Run(const QString& sql) const
+    {
         QSqlQuery query(db());
         if (!query.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
@@ -50,7 +54,8 @@ class TestRoadTableModel : public QObject {
     int files_ = 0;
 
     // Rows 1 and 2 are identical on purpose: only their rowids tell them apart.
-    QString MakeTable() {
+    QString MakeTable()
+    {
         const QString path = dir_.filePath(QStringLiteral("t%1.db").arg(++files_));
         Connection setup(path, QStringLiteral("setup"));
         setup.Run("CREATE TABLE \"1\" (number INTEGER, roadname TEXT, vw REAL)");
@@ -61,7 +66,8 @@ class TestRoadTableModel : public QObject {
     }
 
 private slots:
-    void affinity_data() {
+    void affinity_data()
+    {
         QTest::addColumn<QString>("declared");
         QTest::addColumn<ColumnAffinity>("affinity");
         QTest::newRow("INTEGER") << "INTEGER" << ColumnAffinity::Integer;
@@ -77,13 +83,15 @@ private slots:
         QTest::newRow("DECIMAL(10,2)") << "DECIMAL(10,2)" << ColumnAffinity::Numeric;
         QTest::newRow("CURRENCY") << "CURRENCY" << ColumnAffinity::Numeric;
     }
-    void affinity() {
+    void affinity()
+    {
         QFETCH(QString, declared);
         QFETCH(ColumnAffinity, affinity);
         QCOMPARE(AffinityOfDeclaredType(declared), affinity);
     }
 
-    void fit_data() {
+    void fit_data()
+    {
         QTest::addColumn<ColumnAffinity>("affinity");
         QTest::addColumn<QVariant>("typed");
         QTest::addColumn<bool>("fits");
@@ -94,7 +102,8 @@ private slots:
         QTest::newRow("int, spaces") << I << QVariant(" 12 ") << true << QVariant(12LL);
         QTest::newRow("int, whole fraction") << I << QVariant("3.0") << true << QVariant(3LL);
         QTest::newRow("int, exponent") << I << QVariant("1e3") << true << QVariant(1000LL);
-        QTest::newRow("int, largest") << I << QVariant("9223372036854775807") << true << QVariant(9223372036854775807LL);
+        QTest::newRow("int, largest")
+            << I << QVariant("9223372036854775807") << true << QVariant(9223372036854775807LL);
         QTest::newRow("int, fraction") << I << QVariant("2.5") << false << refused;
         QTest::newRow("int, fraction as number") << I << QVariant(2.5) << false << refused;
         QTest::newRow("int, too big") << I << QVariant("1e19") << false << refused;
@@ -104,10 +113,13 @@ private slots:
         QTest::newRow("real, whole") << R << QVariant("7") << true << QVariant(7.0);
         QTest::newRow("real, text") << R << QVariant("fast") << false << refused;
         QTest::newRow("numeric, whole") << N << QVariant("7") << true << QVariant(7LL);
-        QTest::newRow("text keeps digits") << ColumnAffinity::Text << QVariant("007") << true << QVariant("007");
-        QTest::newRow("text, empty stays text") << ColumnAffinity::Text << QVariant("") << true << QVariant("");
+        QTest::newRow("text keeps digits")
+            << ColumnAffinity::Text << QVariant("007") << true << QVariant("007");
+        QTest::newRow("text, empty stays text")
+            << ColumnAffinity::Text << QVariant("") << true << QVariant("");
     }
-    void fit() {
+    void fit()
+    {
         QFETCH(ColumnAffinity, affinity);
         QFETCH(QVariant, typed);
         QFETCH(bool, fits);
@@ -127,7 +139,8 @@ private slots:
         }
     }
 
-    void rowsInRowidOrderWithHiddenKey() {
+    void rowsInRowidOrderWithHiddenKey()
+    {
         Connection c(MakeTable(), QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
@@ -138,7 +151,8 @@ private slots:
     }
 
     // Without the rowid key both identical rows would change, or both go.
-    void identicalRowsStayApart() {
+    void identicalRowsStayApart()
+    {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
@@ -153,7 +167,8 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
-    void refusedValueIsNotTaken() {
+    void refusedValueIsNotTaken()
+    {
         Connection c(MakeTable(), QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
@@ -170,7 +185,8 @@ private slots:
     // Another program reading the file holds a lock that lets a write start but not commit:
     // nothing may be written, the edit stays pending, and it is written once the lock is
     // gone. Meanwhile the other rows cannot be edited.
-    void lockedFileKeepsEditUntilFree() {
+    void lockedFileKeepsEditUntilFree()
+    {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
         Connection other(path, QStringLiteral("other"));
@@ -192,7 +208,8 @@ private slots:
         QCOMPARE(other.Run("SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 33.0);
     }
 
-    void readOnlyFileKeepsEdit() {
+    void readOnlyFileKeepsEdit()
+    {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
         RoadTableModel model(nullptr, c.db());

@@ -94,17 +94,18 @@ std::string Path(const Names& names)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 namespace QTest {
-template <> char* toString(const std::vector<Entry>& entries)
+template <>
+char* toString(const std::vector<Entry>& entries)
 {
     QString text;
     for (const Entry& e : entries)
         text += QString::fromStdString(e.text) + " " + QString::number(e.total, 'g', 17) + "; ";
     return qstrdup(text.toUtf8().constData());
 }
-} // namespace QTest
+}  // namespace QTest
 
 class TestRouting : public QObject {
     Q_OBJECT
@@ -205,7 +206,8 @@ void TestRouting::greedyRoute_data()
     QTest::newRow("second alternative not tried")
         << Lengths{1, 2, 1, 0, 2, 1, 1} << 1 << 5 << Rows{1, 2, 3} << 3;
     QTest::newRow("destination is the start") << all << 3 << 3 << Rows{3} << 0;
-    QTest::newRow("from row 2, retry reaches it") << Lengths{1, 5, 2, 1, 5, 2, 1} << 2 << 5 << Rows{2, 3, 5} << 6;
+    QTest::newRow("from row 2, retry reaches it")
+        << Lengths{1, 5, 2, 1, 5, 2, 1} << 2 << 5 << Rows{2, 3, 5} << 6;
 }
 
 void TestRouting::greedyRoute()
@@ -233,17 +235,18 @@ void TestRouting::enumeration()
                 p2 = {"R1", "R2", "R4", "R6"};
     QCOMPARE(Enumerate(state, "R1", "R6", false),
              (std::vector<Entry>{{Path(p0), 18}, {Path(p1), 19}, {Path(p2), 12}}));
-    QCOMPARE(Enumerate(state, "R1", "R5", false),
-             (std::vector<Entry>{{Path({"R1", "R2", "R3", "R5"}), 12}, {Path({"R1", "R2", "R4", "R5"}), 13},
-                                 {Path(p2), 12}}));
-    QCOMPARE(Enumerate(state, "R2", "R5", false),
-             (std::vector<Entry>{{Path({"R2", "R3", "R5"}), 8}, {Path({"R2", "R4", "R5"}), 9},
-                                 {Path({"R2", "R4", "R6"}), 8}}));
+    QCOMPARE(Enumerate(state, "R1", "R5", false), (std::vector<Entry>{{Path({"R1", "R2", "R3", "R5"}), 12},
+                                                                      {Path({"R1", "R2", "R4", "R5"}), 13},
+                                                                      {Path(p2), 12}}));
+    QCOMPARE(Enumerate(state, "R2", "R5", false), (std::vector<Entry>{{Path({"R2", "R3", "R5"}), 8},
+                                                                      {Path({"R2", "R4", "R5"}), 9},
+                                                                      {Path({"R2", "R4", "R6"}), 8}}));
     QCOMPARE(Enumerate(state, "R6", "R1", false), (std::vector<Entry>{{"R6", 0}}));
     // Every link takes 0.1 here: the time walk finds the same paths.
     const double t = 0.1;
-    QCOMPARE(Enumerate(state, "R1", "R6", true),
-             (std::vector<Entry>{{Path(p0), t + t + t + t}, {Path(p1), t + t + t + t}, {Path(p2), t + t + t}}));
+    QCOMPARE(
+        Enumerate(state, "R1", "R6", true),
+        (std::vector<Entry>{{Path(p0), t + t + t + t}, {Path(p1), t + t + t + t}, {Path(p2), t + t + t}}));
 
     WorkingState right_only;
     RoadTable table = fixture::ExampleTable();
@@ -265,32 +268,64 @@ void TestRouting::showCommand_data()
 
     const RoadTable example = fixture::ExampleTable();
     const QString notChosen = kNotChosenMessage, noRoute = kNoRouteMessage;
-    QTest::newRow("length to R6") << example << "R1" << "R6" << 1 << "從R1－＞R2－＞R4－＞R6" << "12" << "";
-    QTest::newRow("length to R5, not the R6 path")
-        << example << "R1" << "R5" << 1 << "從R1－＞R2－＞R3－＞R5" << "12" << "";
-    QTest::newRow("start is the destination") << example << "R3" << "R3" << 1 << "從R3" << "0" << "";
-    QTest::newRow("typed destination on no path") << example << "R1" << "R9" << 1 << "" << "" << noRoute;
-    QTest::newRow("destination behind the start") << example << "R4" << "R2" << 3 << "" << "" << noRoute;
-    QTest::newRow("traffic, greedy route") << example << "R1" << "R6" << 2 << "從R1－＞R2－＞R3－＞R5－＞R6"
-                                           << "18" << "";
-    QTest::newRow("traffic, typed destination") << example << "R1" << "R4" << 2 << "從R1－＞R2－＞R4" << "11" << "";
-    QTest::newRow("traffic, retry dead-ends")
-        << TableWithLengths({1, 1, 1, 1, 1, 1, 0}) << "R1" << "R6" << 2 << "" << "" << noRoute;
+    QTest::newRow("length to R6") << example << "R1"
+                                  << "R6" << 1 << "從R1－＞R2－＞R4－＞R6"
+                                  << "12"
+                                  << "";
+    QTest::newRow("length to R5, not the R6 path") << example << "R1"
+                                                   << "R5" << 1 << "從R1－＞R2－＞R3－＞R5"
+                                                   << "12"
+                                                   << "";
+    QTest::newRow("start is the destination") << example << "R3"
+                                              << "R3" << 1 << "從R3"
+                                              << "0"
+                                              << "";
+    QTest::newRow("typed destination on no path") << example << "R1"
+                                                  << "R9" << 1 << ""
+                                                  << "" << noRoute;
+    QTest::newRow("destination behind the start") << example << "R4"
+                                                  << "R2" << 3 << ""
+                                                  << "" << noRoute;
+    QTest::newRow("traffic, greedy route") << example << "R1"
+                                           << "R6" << 2 << "從R1－＞R2－＞R3－＞R5－＞R6"
+                                           << "18"
+                                           << "";
+    QTest::newRow("traffic, typed destination") << example << "R1"
+                                                << "R4" << 2 << "從R1－＞R2－＞R4"
+                                                << "11"
+                                                << "";
+    QTest::newRow("traffic, retry dead-ends") << TableWithLengths({1, 1, 1, 1, 1, 1, 0}) << "R1"
+                                              << "R6" << 2 << ""
+                                              << "" << noRoute;
     QTest::newRow("time, quickest") << TableWithLengths({4, 3, 7, 5, 2, 1, 6}, kNames, {8, 6, 7, 2, 4, 2, 3})
-                                    << "R1" << "R6" << 3 << "從R1－＞R2－＞R4－＞R6" << "2" << "";
+                                    << "R1"
+                                    << "R6" << 3 << "從R1－＞R2－＞R4－＞R6"
+                                    << "2"
+                                    << "";
     QTest::newRow("time, later smaller total wins")
-        << TableWithLengths({1, 9, 1, 9, 1, 1, 1}, kNames, {10, 10, 10, 10, 10, 10, 10}) << "R1" << "R5" << 3
-        << "從R1－＞R2－＞R4－＞R5" << "0.3" << "";
-    QTest::newRow("tie: lower index wins") << TableWithLengths({4, 3, 7, 5, 1, 1, 6}) << "R1" << "R5" << 1
-                                           << "從R1－＞R2－＞R3－＞R5" << "12" << "";
-    QTest::newRow("no 9999 ceiling") << TableWithLengths({10000, 3, 7, 5, 2, 1, 6}) << "R1" << "R6" << 1
-                                     << "從R1－＞R2－＞R4－＞R6" << "10008" << "";
+        << TableWithLengths({1, 9, 1, 9, 1, 1, 1}, kNames, {10, 10, 10, 10, 10, 10, 10}) << "R1"
+        << "R5" << 3 << "從R1－＞R2－＞R4－＞R5"
+        << "0.3"
+        << "";
+    QTest::newRow("tie: lower index wins") << TableWithLengths({4, 3, 7, 5, 1, 1, 6}) << "R1"
+                                           << "R5" << 1 << "從R1－＞R2－＞R3－＞R5"
+                                           << "12"
+                                           << "";
+    QTest::newRow("no 9999 ceiling") << TableWithLengths({10000, 3, 7, 5, 2, 1, 6}) << "R1"
+                                     << "R6" << 1 << "從R1－＞R2－＞R4－＞R6"
+                                     << "10008"
+                                     << "";
     const Names shared = {"R1", "R2", "R3", "R4", "信義路", "信義路五段"};
-    QTest::newRow("name inside another name")
-        << TableWithLengths({4, 3, 7, 6, 2, 1, 6}, shared) << "R1" << "信義路" << 1 << "從R1－＞R2－＞R3－＞信義路"
-        << "13" << "";
-    QTest::newRow("empty destination") << example << "R1" << "" << 1 << "" << "" << notChosen;
-    QTest::newRow("start typed over the pick") << example << "R2" << "R6" << 1 << "" << "" << notChosen;
+    QTest::newRow("name inside another name") << TableWithLengths({4, 3, 7, 6, 2, 1, 6}, shared) << "R1"
+                                              << "信義路" << 1 << "從R1－＞R2－＞R3－＞信義路"
+                                              << "13"
+                                              << "";
+    QTest::newRow("empty destination") << example << "R1"
+                                       << "" << 1 << ""
+                                       << "" << notChosen;
+    QTest::newRow("start typed over the pick") << example << "R2"
+                                               << "R6" << 1 << ""
+                                               << "" << notChosen;
 }
 
 void TestRouting::showCommand()
@@ -308,11 +343,12 @@ void TestRouting::showCommand()
     // The last case picks R1 and then shows with the start box reading R2.
     const bool typed_over = QByteArray(QTest::currentDataTag()) == "start typed over the pick";
     ChooseStartRoad(state, typed_over ? "R1" : start.toStdString());
-    const ShowOutcome outcome = Show(state, start.toStdString(), destination.toStdString(), Criterion(criterion));
+    const ShowOutcome outcome =
+        Show(state, start.toStdString(), destination.toStdString(), Criterion(criterion));
     QCOMPARE(QString::fromStdString(outcome.memo), memo);
     QCOMPARE(QString::fromStdString(outcome.edit), edit);
     QCOMPARE(QString::fromStdString(outcome.message), message);
-    const auto expected = !memo.isEmpty()               ? ShowOutcome::Kind::Result
+    const auto expected = !memo.isEmpty()              ? ShowOutcome::Kind::Result
                           : message == kNoRouteMessage ? ShowOutcome::Kind::NoRoute
                                                        : ShowOutcome::Kind::Message;
     QCOMPARE(int(outcome.kind), int(expected));

@@ -26,19 +26,23 @@ const QString kRoadColumns = QStringLiteral(
 const QByteArray kJetHeader("\x00\x01\x00\x00Standard Jet DB\x00", 20);
 const QByteArray kAceHeader("\x00\x01\x00\x00Standard ACE DB\x00", 20);
 
-QString CreateRoadTable(const QString& extra = QString()) {
+QString CreateRoadTable(const QString& extra = QString())
+{
     return QStringLiteral("CREATE TABLE \"1\" (%1)%2").arg(kRoadColumns, extra);
 }
 
 // n rows numbered 1..n, named "road i".
-QString InsertRoads(int n) {
-    return QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
-                          "INSERT INTO \"1\" SELECT i, 'road ' || i, i, 0, 1, NULL FROM k WHERE i <= %1")
+QString InsertRoads(int n)
+{
+    return QStringLiteral(
+               "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+               "INSERT INTO \"1\" SELECT i, 'road ' || i, i, 0, 1, NULL FROM k WHERE i <= %1")
         .arg(n);
 }
 
 // Builds an SQLite file at `path`; returns the first error, empty when all went well.
-QString BuildDatabase(const QString& path, const QStringList& statements) {
+QString BuildDatabase(const QString& path, const QStringList& statements)
+{
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
@@ -56,28 +60,35 @@ QString BuildDatabase(const QString& path, const QStringList& statements) {
     return error;
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes, qint64 offset = 0) {
+bool WriteBytes(const QString& path, const QByteArray& bytes, qint64 offset = 0)
+{
     QFile file(path);
     if (!file.open(offset == 0 ? QIODevice::WriteOnly : QIODevice::ReadWrite) || !file.seek(offset))
         return false;
     return file.write(bytes) == bytes.size();
 }
 
-QByteArray ReadBytes(const QString& path) {
+QByteArray ReadBytes(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int PageSize(const QString& path) {
+int PageSize(const QString& path)
+{
     const QByteArray head = ReadBytes(path);
     const int size = (static_cast<uchar>(head.at(16)) << 8) | static_cast<uchar>(head.at(17));
     return size == 1 ? 65536 : size;
 }
 
-QString Shown(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString Shown(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 // One cell as text, so that a mismatch reads plainly in QCOMPARE's output.
-QString Show(const CellValue& v) {
+QString Show(const CellValue& v)
+{
     switch (v.kind) {
     case CellValue::Kind::Null: return QStringLiteral("null");
     case CellValue::Kind::Integer: return QStringLiteral("integer %1").arg(v.integer);
@@ -88,7 +99,8 @@ QString Show(const CellValue& v) {
     return QString();
 }
 
-QStringList ShowRows(const RoadTable& table) {
+QStringList ShowRows(const RoadTable& table)
+{
     QStringList rows;
     for (const auto& row : table.rows) {
         QStringList cells;
@@ -99,14 +111,16 @@ QStringList ShowRows(const RoadTable& table) {
     return rows;
 }
 
-QStringList Columns(const RoadTable& table) {
+QStringList Columns(const RoadTable& table)
+{
     QStringList names;
     for (const std::string& name : table.columns)
         names << QString::fromStdString(name);
     return names;
 }
 
-QStringList Column(const RoadTable& table, int index) {
+QStringList Column(const RoadTable& table, int index)
+{
     QStringList values;
     for (const auto& row : table.rows)
         values << Show(row.at(index));
@@ -148,15 +162,20 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestStorage::init() {
+void TestStorage::init()
+{
     QVERIFY(dir_.isValid());
     QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use|duplicate connection")));
 }
 
 // Whatever a test did, no connection may be left behind.
-void TestStorage::cleanup() { QCOMPARE(QSqlDatabase::connectionNames(), QStringList()); }
+void TestStorage::cleanup()
+{
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+}
 
-void TestStorage::detectsFormatByFirstBytes_data() {
+void TestStorage::detectsFormatByFirstBytes_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<DatabaseFormat>("expected");
     const auto bytes = [this](const char* tag, const QByteArray& content, DatabaseFormat expected) {
@@ -186,13 +205,15 @@ void TestStorage::detectsFormatByFirstBytes_data() {
     QTest::newRow("directory") << Path(QStringLiteral("detect-dir.mdb")) << DatabaseFormat::Unreadable;
 }
 
-void TestStorage::detectsFormatByFirstBytes() {
+void TestStorage::detectsFormatByFirstBytes()
+{
     QFETCH(QString, path);
     QFETCH(DatabaseFormat, expected);
     QCOMPARE(DetectDatabaseFormat(path), expected);
 }
 
-void TestStorage::detectsUnreadableFile() {
+void TestStorage::detectsUnreadableFile()
+{
     const QString path = Path(QStringLiteral("unreadable.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable()}), QString());
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -205,7 +226,8 @@ void TestStorage::detectsUnreadableFile() {
     QVERIFY(std::get<StorageError>(result).message.contains(Shown(path)));
 }
 
-void TestStorage::refusesToOpen_data() {
+void TestStorage::refusesToOpen_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("what");  // a part of the message that says what is wrong
     const auto file = [this](const char* tag, const QByteArray& content, const QString& what) {
@@ -223,28 +245,34 @@ void TestStorage::refusesToOpen_data() {
     QTest::newRow("directory") << Path(QStringLiteral("refuse-dir.mdb")) << QStringLiteral("資料夾");
     file("empty", QByteArray(), QStringLiteral("空檔案"));
     file("not a database", QByteArray("number,roadname\n1,中山路\n"), QStringLiteral("不是可讀取的資料庫"));
-    file("jet header, nothing behind", kJetHeader + QByteArray(4096, '\0'), QStringLiteral("無法讀取 Access 檔案"));
-    file("ace header, nothing behind", kAceHeader + QByteArray(4096, '\0'), QStringLiteral("無法讀取 Access 檔案"));
+    file("jet header, nothing behind", kJetHeader + QByteArray(4096, '\0'),
+         QStringLiteral("無法讀取 Access 檔案"));
+    file("ace header, nothing behind", kAceHeader + QByteArray(4096, '\0'),
+         QStringLiteral("無法讀取 Access 檔案"));
     database("no tables", {}, QStringLiteral("沒有資料表「1」"));
-    database("other tables", {QStringLiteral("CREATE TABLE \"10\" (number)"), QStringLiteral("CREATE TABLE \"1 \" (number)"),
-                              QStringLiteral("CREATE TABLE one (number)")},
+    database("other tables",
+             {QStringLiteral("CREATE TABLE \"10\" (number)"), QStringLiteral("CREATE TABLE \"1 \" (number)"),
+              QStringLiteral("CREATE TABLE one (number)")},
              QStringLiteral("沒有資料表「1」"));
-    database("view named 1", {QStringLiteral("CREATE TABLE roads (%1)").arg(kRoadColumns),
-                              QStringLiteral("CREATE VIEW \"1\" AS SELECT * FROM roads")},
+    database("view named 1",
+             {QStringLiteral("CREATE TABLE roads (%1)").arg(kRoadColumns),
+              QStringLiteral("CREATE VIEW \"1\" AS SELECT * FROM roads")},
              QStringLiteral("沒有資料表「1」"));
 
     // Damaged files: the header is right, what follows it is not.
     const QStringList big{QStringLiteral("PRAGMA page_size = 1024"), CreateRoadTable(), InsertRoads(2000)};
     database("pages after the first overwritten", big, QStringLiteral("損毀"));
     const QString pages = Path(QStringLiteral("refuse-pages after the first overwritten.mdb"));
-    QVERIFY(WriteBytes(pages, QByteArray(QFileInfo(pages).size() - PageSize(pages), '\x5a'), PageSize(pages)));
+    QVERIFY(
+        WriteBytes(pages, QByteArray(QFileInfo(pages).size() - PageSize(pages), '\x5a'), PageSize(pages)));
     database("everything after the header overwritten", big, QStringLiteral("損毀"));
     const QString all = Path(QStringLiteral("refuse-everything after the header overwritten.mdb"));
     QVERIFY(WriteBytes(all, QByteArray(QFileInfo(all).size() - 100, '\xa5'), 100));
     file("header only", ReadBytes(pages).left(100), QStringLiteral("損毀"));
 }
 
-void TestStorage::refusesToOpen() {
+void TestStorage::refusesToOpen()
+{
     QFETCH(QString, path);
     QFETCH(QString, what);
     const auto result = OpenRoadDatabase(path, kConnection);
@@ -255,18 +283,22 @@ void TestStorage::refusesToOpen() {
     QVERIFY(!QSqlDatabase::contains(kConnection));
 }
 
-void TestStorage::neverCreatesMissingFile() {
+void TestStorage::neverCreatesMissingFile()
+{
     const QString path = Path(QStringLiteral("nothing-here/db2.mdb"));
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("nothing-here")));
     QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabase(path, kConnection)));
-    QCOMPARE(QDir(dir_.filePath(QStringLiteral("nothing-here"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    QCOMPARE(QDir(dir_.filePath(QStringLiteral("nothing-here")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
 }
 
-void TestStorage::refusesConnectionNameInUse() {
+void TestStorage::refusesConnectionNameInUse()
+{
     const QString path = Path(QStringLiteral("in-use.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection).setDatabaseName(QStringLiteral("theirs"));
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection)
+        .setDatabaseName(QStringLiteral("theirs"));
     const auto result = OpenRoadDatabase(path, kConnection);
     QVERIFY(std::holds_alternative<StorageError>(result));
     QVERIFY(std::get<StorageError>(result).message.contains(kConnection));
@@ -280,7 +312,8 @@ void TestStorage::refusesConnectionNameInUse() {
     CloseRoadDatabase(std::get<RoadDatabase>(opened));  // a second close does nothing
 }
 
-void TestStorage::reportsLockedDatabase() {
+void TestStorage::reportsLockedDatabase()
+{
     const QString path = Path(QStringLiteral("locked.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
     {
@@ -292,7 +325,8 @@ void TestStorage::reportsLockedDatabase() {
         const auto result = OpenRoadDatabase(path, kConnection);
         QVERIFY(std::holds_alternative<StorageError>(result));
         const QString message = std::get<StorageError>(result).message;
-        QVERIFY2(message.contains(Shown(path)) && message.contains(QStringLiteral("鎖住")), qPrintable(message));
+        QVERIFY2(message.contains(Shown(path)) && message.contains(QStringLiteral("鎖住")),
+                 qPrintable(message));
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
@@ -300,9 +334,11 @@ void TestStorage::reportsLockedDatabase() {
 
 // Opening checks the header, the schema and the first rows, never the whole table: damage
 // far into a big table shows only when those rows are read, and then names the file.
-void TestStorage::opensWithoutScanningWholeTable() {
+void TestStorage::opensWithoutScanningWholeTable()
+{
     const QString path = Path(QStringLiteral("damaged-tail.mdb"));
-    QCOMPARE(BuildDatabase(path, {QStringLiteral("PRAGMA page_size = 1024"), CreateRoadTable(), InsertRoads(5000)}),
+    QCOMPARE(BuildDatabase(path,
+                           {QStringLiteral("PRAGMA page_size = 1024"), CreateRoadTable(), InsertRoads(5000)}),
              QString());
     const qint64 size = QFileInfo(path).size();
     QVERIFY(WriteBytes(path, QByteArray(PageSize(path), '\x5a'), size - PageSize(path)));
@@ -320,7 +356,8 @@ void TestStorage::opensWithoutScanningWholeTable() {
 }
 
 // The path reaches SQLite as a URI: spaces, '#', '?', '%' and Chinese must survive it.
-void TestStorage::opensPathWithUnusualCharacters() {
+void TestStorage::opensPathWithUnusualCharacters()
+{
     const QString folder = QStringLiteral("道路 #1 ?%20 資料");
     QVERIFY(QDir(dir_.path()).mkpath(folder));
     const QString path = Path(folder + QStringLiteral("/db2.mdb"));
@@ -337,27 +374,33 @@ void TestStorage::opensPathWithUnusualCharacters() {
     QVERIFY(!QFile::exists(missing));
 }
 
-void TestStorage::readsRowsInRowidOrder_data() {
+void TestStorage::readsRowsInRowidOrder_data()
+{
     QTest::addColumn<QStringList>("sql");
     QTest::addColumn<int>("number_column");
     QTest::addColumn<QStringList>("numbers");
-    const QString insert = QStringLiteral("INSERT INTO \"1\" (rowid, number) VALUES (30, 1), (10, 2), (20, 3)");
+    const QString insert =
+        QStringLiteral("INSERT INTO \"1\" (rowid, number) VALUES (30, 1), (10, 2), (20, 3)");
     // A covering index tempts SQLite to scan the index, in "number" order, instead.
     QTest::newRow("rowids out of insertion and number order")
-        << QStringList{CreateRoadTable(), QStringLiteral("CREATE INDEX by_number ON \"1\" (number, roadname, "
-                                                         "road_numeral, an_road_numeral, vw, an_vw)"), insert}
+        << QStringList{CreateRoadTable(),
+                       QStringLiteral("CREATE INDEX by_number ON \"1\" (number, roadname, "
+                                      "road_numeral, an_road_numeral, vw, an_vw)"),
+                       insert}
         << 0 << QStringList{"integer 2", "integer 3", "integer 1"};
     QTest::newRow("a column called rowid")
         << QStringList{QStringLiteral("CREATE TABLE \"1\" (rowid INTEGER, number INTEGER)"),
                        QStringLiteral("INSERT INTO \"1\" VALUES (3, 1), (2, 2), (1, 3)")}
         << 1 << QStringList{"integer 1", "integer 2", "integer 3"};
     QTest::newRow("without rowid: primary key order")
-        << QStringList{QStringLiteral("CREATE TABLE \"1\" (number INTEGER PRIMARY KEY, roadname TEXT) WITHOUT ROWID"),
+        << QStringList{QStringLiteral(
+                           "CREATE TABLE \"1\" (number INTEGER PRIMARY KEY, roadname TEXT) WITHOUT ROWID"),
                        QStringLiteral("INSERT INTO \"1\" VALUES (3, 'c'), (1, 'a'), (2, 'b')")}
         << 0 << QStringList{"integer 1", "integer 2", "integer 3"};
 }
 
-void TestStorage::readsRowsInRowidOrder() {
+void TestStorage::readsRowsInRowidOrder()
+{
     QFETCH(QStringList, sql);
     QFETCH(int, number_column);
     QFETCH(QStringList, numbers);
@@ -371,7 +414,8 @@ void TestStorage::readsRowsInRowidOrder() {
     QCOMPARE(Column(std::get<RoadTable>(table), number_column), numbers);
 }
 
-void TestStorage::honoursRowLimit_data() {
+void TestStorage::honoursRowLimit_data()
+{
     QTest::addColumn<int>("table_rows");
     QTest::addColumn<int>("max_rows");
     QTest::addColumn<int>("expected_rows");
@@ -384,7 +428,8 @@ void TestStorage::honoursRowLimit_data() {
     QTest::newRow("6 of 0") << 0 << 6 << 0;
 }
 
-void TestStorage::honoursRowLimit() {
+void TestStorage::honoursRowLimit()
+{
     QFETCH(int, table_rows);
     QFETCH(int, max_rows);
     QFETCH(int, expected_rows);
@@ -403,28 +448,58 @@ void TestStorage::honoursRowLimit() {
         QCOMPARE(Show(table.rows[i][0]), QStringLiteral("integer %1").arg(i + 1));
 }
 
-void TestStorage::mapsValueKinds_data() {
+void TestStorage::mapsValueKinds_data()
+{
     QTest::addColumn<QString>("declared");  // the column's declared type
     QTest::addColumn<QString>("literal");   // the SQL value stored
     QTest::addColumn<QString>("expected");
-    QTest::newRow("null") << "" << "NULL" << "null";
-    QTest::newRow("integer") << "" << "42" << "integer 42";
-    QTest::newRow("large integer") << "" << "-9007199254740993" << "integer -9007199254740993";
-    QTest::newRow("real") << "" << "2.5" << "real 2.5";
-    QTest::newRow("text") << "" << "'中山路'" << "text 中山路";
-    QTest::newRow("empty text") << "" << "''" << "text ";
-    QTest::newRow("blob") << "" << "X'00FF'" << "other";
-    QTest::newRow("empty blob") << "" << "X''" << "other";
+    QTest::newRow("null") << ""
+                          << "NULL"
+                          << "null";
+    QTest::newRow("integer") << ""
+                             << "42"
+                             << "integer 42";
+    QTest::newRow("large integer") << ""
+                                   << "-9007199254740993"
+                                   << "integer -9007199254740993";
+    QTest::newRow("real") << ""
+                          << "2.5"
+                          << "real 2.5";
+    QTest::newRow("text") << ""
+                          << "'中山路'"
+                          << "text 中山路";
+    QTest::newRow("empty text") << ""
+                                << "''"
+                                << "text ";
+    QTest::newRow("blob") << ""
+                          << "X'00FF'"
+                          << "other";
+    QTest::newRow("empty blob") << ""
+                                << "X''"
+                                << "other";
     // The value's own storage class decides, after the column's affinity converted it.
-    QTest::newRow("whole number in REAL column") << "REAL" << "4" << "real 4";
-    QTest::newRow("null in REAL column") << "REAL" << "NULL" << "null";
-    QTest::newRow("digits text in INTEGER column") << "INTEGER" << "'12'" << "integer 12";
-    QTest::newRow("word in INTEGER column") << "INTEGER" << "'abc'" << "text abc";
-    QTest::newRow("fraction in INTEGER column") << "INTEGER" << "2.5" << "real 2.5";
-    QTest::newRow("number in TEXT column") << "TEXT" << "5" << "text 5";
+    QTest::newRow("whole number in REAL column") << "REAL"
+                                                 << "4"
+                                                 << "real 4";
+    QTest::newRow("null in REAL column") << "REAL"
+                                         << "NULL"
+                                         << "null";
+    QTest::newRow("digits text in INTEGER column") << "INTEGER"
+                                                   << "'12'"
+                                                   << "integer 12";
+    QTest::newRow("word in INTEGER column") << "INTEGER"
+                                            << "'abc'"
+                                            << "text abc";
+    QTest::newRow("fraction in INTEGER column") << "INTEGER"
+                                                << "2.5"
+                                                << "real 2.5";
+    QTest::newRow("number in TEXT column") << "TEXT"
+                                           << "5"
+                                           << "text 5";
 }
 
-void TestStorage::mapsValueKinds() {
+void TestStorage::mapsValueKinds()
+{
     QFETCH(QString, declared);
     QFETCH(QString, literal);
     QFETCH(QString, expected);
@@ -441,11 +516,13 @@ void TestStorage::mapsValueKinds() {
     QCOMPARE(ShowRows(std::get<RoadTable>(table)), QStringList{expected});
 }
 
-void TestStorage::keepsDeclaredColumnNames() {
+void TestStorage::keepsDeclaredColumnNames()
+{
     const QString path = Path(QStringLiteral("names.mdb"));
-    QCOMPARE(BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (\"Number\" INTEGER, \"Road Name\" TEXT, "
-                                                 "\"a.b\" REAL, \"q\"\"z\" TEXT, 路名 TEXT)")}),
-             QString());
+    QCOMPARE(
+        BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (\"Number\" INTEGER, \"Road Name\" TEXT, "
+                                            "\"a.b\" REAL, \"q\"\"z\" TEXT, 路名 TEXT)")}),
+        QString());
     auto opened = OpenRoadDatabase(path, kConnection);
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
     const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
@@ -455,7 +532,8 @@ void TestStorage::keepsDeclaredColumnNames() {
              (QStringList{"Number", "Road Name", "a.b", "q\"z", QStringLiteral("路名")}));
 }
 
-void TestStorage::reportsTableDroppedAfterOpening() {
+void TestStorage::reportsTableDroppedAfterOpening()
+{
     const QString path = Path(QStringLiteral("dropped.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
     auto opened = OpenRoadDatabase(path, kConnection);
@@ -468,7 +546,8 @@ void TestStorage::reportsTableDroppedAfterOpening() {
     QVERIFY2(message.contains(Shown(path)) && message.contains(QStringLiteral("「1」")), qPrintable(message));
 }
 
-void TestStorage::readingAfterCloseFails() {
+void TestStorage::readingAfterCloseFails()
+{
     const QString path = Path(QStringLiteral("closed.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
     auto opened = OpenRoadDatabase(path, kConnection);
@@ -483,7 +562,8 @@ void TestStorage::readingAfterCloseFails() {
 
 // A copy, so that even a faulty open could never touch the tracked file; the copy must
 // come back unchanged, since opening and reading write nothing.
-void TestStorage::readsShippedSample() {
+void TestStorage::readsShippedSample()
+{
     const QString path = Path(QStringLiteral("sample/db2.mdb"));
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sample")));
     QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_SAMPLE_DB), path));
@@ -494,14 +574,15 @@ void TestStorage::readsShippedSample() {
     CloseRoadDatabase(std::get<RoadDatabase>(opened));
     QVERIFY(std::holds_alternative<RoadTable>(read));
     const RoadTable& table = std::get<RoadTable>(read);
-    QCOMPARE(Columns(table), (QStringList{"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
-    QCOMPARE(ShowRows(table), (QStringList{
-        QStringLiteral("integer 1|text 中山路|real 4|real 0|real 40|null"),
-        QStringLiteral("integer 2|text 中正路|real 3|real 7|real 30|real 70"),
-        QStringLiteral("integer 3|text 民生路|real 5|real 0|real 50|null"),
-        QStringLiteral("integer 4|text 民權路|real 2|real 1|real 20|real 10"),
-        QStringLiteral("integer 5|text 忠孝路|real 6|real 0|real 60|null"),
-        QStringLiteral("integer 6|text 仁愛路|real 0|real 0|null|null")}));
+    QCOMPARE(Columns(table),
+             (QStringList{"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
+    QCOMPARE(ShowRows(table),
+             (QStringList{QStringLiteral("integer 1|text 中山路|real 4|real 0|real 40|null"),
+                          QStringLiteral("integer 2|text 中正路|real 3|real 7|real 30|real 70"),
+                          QStringLiteral("integer 3|text 民生路|real 5|real 0|real 50|null"),
+                          QStringLiteral("integer 4|text 民權路|real 2|real 1|real 20|real 10"),
+                          QStringLiteral("integer 5|text 忠孝路|real 6|real 0|real 60|null"),
+                          QStringLiteral("integer 6|text 仁愛路|real 0|real 0|null|null")}));
     QCOMPARE(ReadBytes(path), ReadBytes(QStringLiteral(ROADFINDER_SAMPLE_DB)));
 
     WorkingState state;  // the sample meets every invariant the loader relies on

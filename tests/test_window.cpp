@@ -1,17 +1,17 @@
 // The window: its design, the handlers' wiring to the core, start-up, the grid's writes.
 
-#include "guarded_application.h"
 #include "captured_prompts.h"
+#include "destination_candidates.h"
+#include "guarded_application.h"
 #include "message_boxes.h"
-#include "road_table_model.h"
-#include "show_command.h"
 #include "network_painter.h"
 #include "network_view.h"
-#include "startup.h"
-#include "tform1.h"
-#include "destination_candidates.h"
 #include "road_database.h"
 #include "road_loader.h"
+#include "road_table_model.h"
+#include "show_command.h"
+#include "startup.h"
+#include "tform1.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -21,10 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,7 +38,8 @@ const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
 
 // Runs statements on the file through a connection of the test's own.
-QVariant Query(const QString& path, const QString& sql) {
+QVariant Query(const QString& path, const QString& sql)
+{
     QVariant result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
@@ -58,7 +59,8 @@ QVariant Query(const QString& path, const QString& sql) {
 }
 
 // A fresh copy for every call: QFile::copy never overwrites.
-QString CopySample(const QTemporaryDir& dir) {
+QString CopySample(const QTemporaryDir& dir)
+{
     static int copies = 0;
     const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
     if (!QFile::copy(kSample, path))
@@ -68,11 +70,13 @@ QString CopySample(const QTemporaryDir& dir) {
 }
 
 template <typename T>
-T* Control(const std::unique_ptr<Session>& session, const char* name) {
+T* Control(const std::unique_ptr<Session>& session, const char* name)
+{
     return session->form->findChild<T*>(QLatin1String(name));
 }
 
-void TypeText(QWidget* widget, const QString& text) {
+void TypeText(QWidget* widget, const QString& text)
+{
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
 }
@@ -85,14 +89,16 @@ class TestWindow : public QObject {
     QTemporaryDir dir_;
     Boxes boxes_;
 
-    std::unique_ptr<Session> Start(const QString& path) {
+    std::unique_ptr<Session> Start(const QString& path)
+    {
         boxes_ = Boxes{};
         auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
         if (!std::holds_alternative<std::unique_ptr<Session>>(started))
             return nullptr;
         return std::move(std::get<std::unique_ptr<Session>>(started));
     }
-    std::unique_ptr<Session> StartShown(const QString& path) {
+    std::unique_ptr<Session> StartShown(const QString& path)
+    {
         auto session = Start(path);
         if (session) {
             session->form->show();
@@ -102,18 +108,21 @@ class TestWindow : public QObject {
         }
         return session;
     }
-    void PickStart(const std::unique_ptr<Session>& session, int steps) {
+    void PickStart(const std::unique_ptr<Session>& session, int steps)
+    {
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(Control<QComboBox>(session, "ComboBox1"), Qt::Key_Down);
     }
-    void PickDestination(const std::unique_ptr<Session>& session, const QString& name) {
+    void PickDestination(const std::unique_ptr<Session>& session, const QString& name)
+    {
         auto* box = Control<QComboBox>(session, "ComboBox2");
         while (box->currentText() != name && box->currentIndex() < box->count() - 1)
             QTest::keyClick(box, Qt::Key_Down);
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         InstallFontSubstitutes();
         QVERIFY(dir_.isValid());
     }
@@ -157,7 +166,8 @@ private slots:
 
 namespace {
 
-QString ShownText(const QWidget* widget) {
+QString ShownText(const QWidget* widget)
+{
     if (auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -172,12 +182,14 @@ QString ShownText(const QWidget* widget) {
 }
 
 // The design gives character heights in pixels at 96 dpi.
-int DesignPixels(const QFont& font) {
+int DesignPixels(const QFont& font)
+{
     return qRound(font.pointSizeF() * 96.0 / 72.0);
 }
 
 // Opens the cell's editor and types `text` into it; the editor stays open.
-QLineEdit* EditCell(QTableView* view, const QModelIndex& index, const QString& text) {
+QLineEdit* EditCell(QTableView* view, const QModelIndex& index, const QString& text)
+{
     view->setFocus();
     view->setCurrentIndex(index);
     view->edit(index);
@@ -193,14 +205,16 @@ QLineEdit* EditCell(QTableView* view, const QModelIndex& index, const QString& t
     return editor;
 }
 
-QModelIndex Cell(const QTableView* view, int row, const char* column) {
+QModelIndex Cell(const QTableView* view, int row, const char* column)
+{
     auto* model = static_cast<QSqlTableModel*>(view->model());
     return model->index(row, model->fieldIndex(QLatin1String(column)));
 }
 
 }  // namespace
 
-void TestWindow::design_data() {
+void TestWindow::design_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("family");
@@ -233,7 +247,8 @@ void TestWindow::design_data() {
     row("Button3", "顯示道路", {705, 437, 73, 33}, ming, 11);
 }
 
-void TestWindow::design() {
+void TestWindow::design()
+{
     QFETCH(QString, text);
     QFETCH(QRect, geometry);
     QFETCH(QString, family);
@@ -249,7 +264,8 @@ void TestWindow::design() {
     QCOMPARE(DesignPixels(widget->font()), pixels);
 }
 
-void TestWindow::initialState() {
+void TestWindow::initialState()
+{
     auto session = Start(CopySample(dir_));
     QVERIFY(session);
     QVERIFY(boxes_.errors.isEmpty());
@@ -272,10 +288,11 @@ void TestWindow::initialState() {
     QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void TestWindow::tabOrder() {
-    const QStringList order = {"Edit1", "Edit2", "Edit3", "Button2", "Memo1", "ComboBox1", "ComboBox2",
-                               "Button1", "RadioButton1", "RadioButton2", "RadioButton3", "Button3",
-                               "Edit4", "DBGrid1"};
+void TestWindow::tabOrder()
+{
+    const QStringList order = {"Edit1",        "Edit2",     "Edit3",   "Button2",      "Memo1",
+                               "ComboBox1",    "ComboBox2", "Button1", "RadioButton1", "RadioButton2",
+                               "RadioButton3", "Button3",   "Edit4",   "DBGrid1"};
     auto session = Start(CopySample(dir_));
     QVERIFY(session);
     for (int i = 0; i + 1 < order.size(); ++i) {
@@ -286,7 +303,8 @@ void TestWindow::tabOrder() {
     }
 }
 
-void TestWindow::radioButtonsAreOneGroup() {
+void TestWindow::radioButtonsAreOneGroup()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     const QStringList names = {"RadioButton1", "RadioButton2", "RadioButton3"};
@@ -297,7 +315,8 @@ void TestWindow::radioButtonsAreOneGroup() {
     }
 }
 
-void TestWindow::pickFillsDestinations() {
+void TestWindow::pickFillsDestinations()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     auto rows = ReadRoadRows(session->database, kRoadCount);
@@ -319,18 +338,22 @@ void TestWindow::pickFillsDestinations() {
     }
 }
 
-void TestWindow::typingRunsNoHandler_data() {
+void TestWindow::typingRunsNoHandler_data()
+{
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("ending");
     for (const char* ending : {"nothing", "Return", "focus out"}) {
-        QTest::addRow("ComboBox1, %s", ending) << "ComboBox1" << "中山路" << QString(ending);
-        QTest::addRow("ComboBox2, %s", ending) << "ComboBox2" << "仁愛路" << QString(ending);
+        QTest::addRow("ComboBox1, %s", ending) << "ComboBox1"
+                                               << "中山路" << QString(ending);
+        QTest::addRow("ComboBox2, %s", ending) << "ComboBox2"
+                                               << "仁愛路" << QString(ending);
     }
 }
 
 // The text equals an item each time: Return or leaving the field would otherwise pick it.
-void TestWindow::typingRunsNoHandler() {
+void TestWindow::typingRunsNoHandler()
+{
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, ending);
@@ -354,7 +377,8 @@ void TestWindow::typingRunsNoHandler() {
     QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), kSampleRoads.size());
 }
 
-void TestWindow::showWithNothingChosen() {
+void TestWindow::showWithNothingChosen()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     auto* show = Control<QPushButton>(session, "Button1");
@@ -367,18 +391,26 @@ void TestWindow::showWithNothingChosen() {
     QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), QString());
 }
 
-void TestWindow::resultPerMode_data() {
+void TestWindow::resultPerMode_data()
+{
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("edit");
     const QString dot = QLocale::system().decimalPoint();
-    QTest::newRow("length") << "RadioButton1" << "從中山路－＞中正路－＞民權路－＞仁愛路" << "12";
-    QTest::newRow("traffic") << "RadioButton2" << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路" << "18";
+    QTest::newRow("length") << "RadioButton1"
+                            << "從中山路－＞中正路－＞民權路－＞仁愛路"
+                            << "12";
+    QTest::newRow("traffic") << "RadioButton2"
+                             << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路"
+                             << "18";
     // Each link takes 0.1: the three-link path wins (0.30000000000000004 shows as 0.3).
-    QTest::newRow("time") << "RadioButton3" << "從中山路－＞中正路－＞民權路－＞仁愛路" << "0" + dot + "3";
+    QTest::newRow("time") << "RadioButton3"
+                          << "從中山路－＞中正路－＞民權路－＞仁愛路"
+                          << "0" + dot + "3";
 }
 
-void TestWindow::resultPerMode() {
+void TestWindow::resultPerMode()
+{
     QFETCH(QString, radio);
     QFETCH(QString, memo);
     QFETCH(QString, edit);
@@ -393,7 +425,8 @@ void TestWindow::resultPerMode() {
     QVERIFY(boxes_.messages.isEmpty());
 }
 
-void TestWindow::clearKeepsChoices() {
+void TestWindow::clearKeepsChoices()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     PickStart(session, 1);
@@ -419,7 +452,8 @@ void TestWindow::clearKeepsChoices() {
 }
 
 // A typed destination that the traffic-flow walk never reaches.
-void TestWindow::noRouteEmptiesBoxes() {
+void TestWindow::noRouteEmptiesBoxes()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     PickStart(session, 1);
@@ -437,7 +471,8 @@ void TestWindow::noRouteEmptiesBoxes() {
     QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNoRouteMessage)});
 }
 
-void TestWindow::missingDatabaseEndsWithoutWindow() {
+void TestWindow::missingDatabaseEndsWithoutWindow()
+{
     const QString path = dir_.filePath(QStringLiteral("missing.mdb"));
     Boxes boxes;
     auto started = StartRoadfinder(StartupOptions{path}, boxes.Capture());
@@ -450,11 +485,13 @@ void TestWindow::missingDatabaseEndsWithoutWindow() {
     QVERIFY(!QFile::exists(path));
 }
 
-void TestWindow::loadErrorStillOpensWindow() {
+void TestWindow::loadErrorStillOpensWindow()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("novw.mdb"));
-    QString sql = QStringLiteral("CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
-                                 " an_road_numeral REAL, an_vw REAL)");
+    QString sql = QStringLiteral(
+        "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
+        " an_road_numeral REAL, an_vw REAL)");
     for (int i = 1; i <= 6; ++i)
         sql += QStringLiteral(";INSERT INTO \"1\" VALUES (%1, 'R%1', 1, 0, 1)").arg(i);
     Query(path, sql);
@@ -468,7 +505,8 @@ void TestWindow::loadErrorStillOpensWindow() {
     QVERIFY(Control<NetworkView>(session, "PaintBox1")->Picture().greyed);
 }
 
-void TestWindow::gridShowsTable() {
+void TestWindow::gridShowsTable()
+{
     auto session = Start(CopySample(dir_));
     QVERIFY(session);
     auto* view = Control<QTableView>(session, "DBGrid1");
@@ -487,7 +525,8 @@ void TestWindow::gridShowsTable() {
     QCOMPARE(Cell(view, 1, "roadname").data().toString(), QStringLiteral("中正路"));
 }
 
-void TestWindow::gridWritesEditOnRowChange() {
+void TestWindow::gridWritesEditOnRowChange()
+{
     const QString path = CopySample(dir_);
     auto session = StartShown(path);
     QVERIFY(session);
@@ -505,15 +544,20 @@ void TestWindow::gridWritesEditOnRowChange() {
     QCOMPARE(view->columnWidth(0), width);
 }
 
-void TestWindow::gridRefusesValue_data() {
+void TestWindow::gridRefusesValue_data()
+{
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("fraction in INTEGER") << "number" << "2.5";
-    QTest::newRow("text in INTEGER") << "number" << "abc";
-    QTest::newRow("text in REAL") << "vw" << "fast";
+    QTest::newRow("fraction in INTEGER") << "number"
+                                         << "2.5";
+    QTest::newRow("text in INTEGER") << "number"
+                                     << "abc";
+    QTest::newRow("text in REAL") << "vw"
+                                  << "fast";
 }
 
-void TestWindow::gridRefusesValue() {
+void TestWindow::gridRefusesValue()
+{
     QFETCH(QString, column);
     QFETCH(QString, typed);
     const QString path = CopySample(dir_);
@@ -532,7 +576,8 @@ void TestWindow::gridRefusesValue() {
     QCOMPARE(Query(path, sql), old_value);
 }
 
-void TestWindow::gridInsertsRows() {
+void TestWindow::gridInsertsRows()
+{
     const QString path = CopySample(dir_);
     auto session = StartShown(path);
     QVERIFY(session);
@@ -544,7 +589,8 @@ void TestWindow::gridInsertsRows() {
     QLineEdit* editor = EditCell(view, Cell(view, 6, "number"), QStringLiteral("7"));
     QTest::keyClick(editor, Qt::Key_Up);
     QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
-    QCOMPARE(Query(path, "SELECT roadname || number FROM \"1\" WHERE rowid = 7").toString(), QStringLiteral("R77"));
+    QCOMPARE(Query(path, "SELECT roadname || number FROM \"1\" WHERE rowid = 7").toString(),
+             QStringLiteral("R77"));
     // Down on the last row opens a new row; left untouched, it is dropped, not written.
     view->setCurrentIndex(Cell(view, 6, "number"));
     QTest::keyClick(view, Qt::Key_Down);
@@ -558,14 +604,16 @@ void TestWindow::gridInsertsRows() {
 
 // Dropping the new row the cursor stands on moves the cursor, which once dropped the same
 // row a second time from inside Qt's own removal and crashed the window.
-void TestWindow::gridDropsNewRowItStandsOn_data() {
+void TestWindow::gridDropsNewRowItStandsOn_data()
+{
     QTest::addColumn<int>("then");  // 0: Insert again, 1: Ctrl+Delete, 2: close the window
     QTest::newRow("Insert twice") << 0;
     QTest::newRow("Insert, then delete it") << 1;
     QTest::newRow("Insert, then close") << 2;
 }
 
-void TestWindow::gridDropsNewRowItStandsOn() {
+void TestWindow::gridDropsNewRowItStandsOn()
+{
     QFETCH(int, then);
     const QString path = CopySample(dir_);
     auto session = StartShown(path);
@@ -587,14 +635,16 @@ void TestWindow::gridDropsNewRowItStandsOn() {
     QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
 }
 
-void TestWindow::gridDeletesAfterQuestion_data() {
+void TestWindow::gridDeletesAfterQuestion_data()
+{
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("rows");
     QTest::newRow("agreed") << true << 5;
     QTest::newRow("cancelled") << false << 6;
 }
 
-void TestWindow::gridDeletesAfterQuestion() {
+void TestWindow::gridDeletesAfterQuestion()
+{
     QFETCH(bool, answer);
     QFETCH(int, rows);
     const QString path = CopySample(dir_);
@@ -611,7 +661,8 @@ void TestWindow::gridDeletesAfterQuestion() {
     QVERIFY(boxes_.errors.isEmpty());
 }
 
-void TestWindow::gridWritesPendingEditOnClose() {
+void TestWindow::gridWritesPendingEditOnClose()
+{
     const QString path = CopySample(dir_);
     auto session = StartShown(path);
     QVERIFY(session);
@@ -623,7 +674,8 @@ void TestWindow::gridWritesPendingEditOnClose() {
 }
 
 // root writes through chmod 444, so the connection itself is opened read-only.
-void TestWindow::gridReadOnlyKeepsEdit() {
+void TestWindow::gridReadOnlyKeepsEdit()
+{
     const QString path = CopySample(dir_);
     const QString connection = QStringLiteral("readonly");
     {
@@ -655,31 +707,47 @@ void TestWindow::gridReadOnlyKeepsEdit() {
     QSqlDatabase::removeDatabase(connection);
 }
 
-void TestWindow::fullStop_data() {
+void TestWindow::fullStop_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Invalid variant type conversion" << "Invalid variant type conversion.";
-    QTest::newRow("digit") << "row 12" << "row 12.";
-    QTest::newRow("Chinese") << "找不到資料表" << "找不到資料表.";
-    QTest::newRow("slash sorts after") << "a/" << "a/.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("parenthesis") << "(x)" << "(x)";
-    QTest::newRow("quote") << "Field 'vw'" << "Field 'vw'";
-    QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。" << "找不到資料庫檔案「db2.mdb」。";
-    QTest::newRow("Chinese closing bracket") << "資料表「1」" << "資料表「1」.";
-    QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列" << "Field 'vw' not found.\n位置：第 2 列";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("empty first line") << "\nsecond" << "\nsecond";
+    QTest::newRow("letter") << "Invalid variant type conversion"
+                            << "Invalid variant type conversion.";
+    QTest::newRow("digit") << "row 12"
+                           << "row 12.";
+    QTest::newRow("Chinese") << "找不到資料表"
+                             << "找不到資料表.";
+    QTest::newRow("slash sorts after") << "a/"
+                                       << "a/.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("parenthesis") << "(x)"
+                                 << "(x)";
+    QTest::newRow("quote") << "Field 'vw'"
+                           << "Field 'vw'";
+    QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。"
+                                       << "找不到資料庫檔案「db2.mdb」。";
+    QTest::newRow("Chinese closing bracket") << "資料表「1」"
+                                             << "資料表「1」.";
+    QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列"
+                                     << "Field 'vw' not found.\n位置：第 2 列";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("empty first line") << "\nsecond"
+                                      << "\nsecond";
 }
 
-void TestWindow::fullStop() {
+void TestWindow::fullStop()
+{
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(WithFullStop(text), shown);
 }
 
-void TestWindow::fitOnScreen_data() {
+void TestWindow::fitOnScreen_data()
+{
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QPoint>("corner");
     QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 89);
@@ -689,13 +757,15 @@ void TestWindow::fitOnScreen_data() {
     QTest::newRow("second screen") << QRect(1280, 0, 1920, 1080) << QPoint(1280, 89);
 }
 
-void TestWindow::fitOnScreen() {
+void TestWindow::fitOnScreen()
+{
     QFETCH(QRect, available);
     QFETCH(QPoint, corner);
     QCOMPARE(FitOnScreen(QRect(-77, 89, 956, 597), available), corner);
 }
 
-void TestWindow::commandLine_data() {
+void TestWindow::commandLine_data()
+{
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");  // -1: go on
     QTest::addColumn<QString>("path");
@@ -708,7 +778,8 @@ void TestWindow::commandLine_data() {
     QTest::newRow("stray argument") << QStringList{"roadfinder", "db2.mdb"} << 1 << "";
 }
 
-void TestWindow::commandLine() {
+void TestWindow::commandLine()
+{
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, path);
@@ -721,7 +792,8 @@ void TestWindow::commandLine() {
 
 namespace {
 struct Thrower : QObject {
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         if (event->type() == QEvent::User)
             throw std::runtime_error("Floating point division by zero");
         return QObject::event(event);
@@ -729,7 +801,8 @@ struct Thrower : QObject {
 };
 }  // namespace
 
-void TestWindow::exceptionInHandlerIsReported() {
+void TestWindow::exceptionInHandlerIsReported()
+{
     auto* app = static_cast<GuardedApplication*>(qApp);
     QStringList reported;
     const auto keep = app->report_error;
@@ -742,7 +815,8 @@ void TestWindow::exceptionInHandlerIsReported() {
     QCOMPARE(reported, QStringList({"Floating point division by zero", "Floating point division by zero"}));
 }
 
-void TestWindow::drawingFollowsChoices() {
+void TestWindow::drawingFollowsChoices()
+{
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     auto* view = Control<NetworkView>(session, "PaintBox1");
@@ -780,7 +854,8 @@ void TestWindow::drawingFollowsChoices() {
     QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNotChosenMessage)});
 }
 
-void TestWindow::accessFileOpensReadOnly() {
+void TestWindow::accessFileOpensReadOnly()
+{
     const QString path = dir_.filePath(QStringLiteral("access.mdb"));
     QFile::remove(path);
     QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_TEST_DATA "/access/db2-access2000.mdb"), path));
@@ -820,7 +895,8 @@ void TestWindow::accessFileOpensReadOnly() {
     QVERIFY(original.readAll() == before);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     GuardedApplication app(argc, argv);
     TestWindow test;
     return QTest::qExec(&test, argc, argv);

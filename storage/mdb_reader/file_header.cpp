@@ -35,9 +35,9 @@ void Rc4InPlace(const std::array<unsigned char, 4>& key, unsigned char* data, st
 bool HasSignature(const std::vector<unsigned char>& page)
 {
     static const unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
-    return std::memcmp(page.data(), kMagic, 4) == 0
-           && (std::memcmp(page.data() + 4, "Standard Jet DB", 16) == 0
-               || std::memcmp(page.data() + 4, "Standard ACE DB", 16) == 0);
+    return std::memcmp(page.data(), kMagic, 4) == 0 &&
+           (std::memcmp(page.data() + 4, "Standard Jet DB", 16) == 0 ||
+            std::memcmp(page.data() + 4, "Standard ACE DB", 16) == 0);
 }
 
 // Jet3 keeps the password in clear once the header is unmasked; Jet4 and ACE also mask it
@@ -64,8 +64,7 @@ HeaderProblem Damaged(const std::string& message)
     return {reader_wire::kErrorDamaged, message};
 }
 
-std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> page,
-                                                     std::uint64_t file_size)
+std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> page, std::uint64_t file_size)
 {
     if (!HasSignature(page))
         return Damaged("檔案開頭不是 Access 資料庫的標記，不是 Access 檔案或已損壞。");
@@ -78,17 +77,19 @@ std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> 
     if (file_size < 2u * header.page_size)
         return Damaged("檔案只有 " + std::to_string(file_size) + " 位元組，不足兩個資料頁，可能被截斷。");
     if (file_size % header.page_size != 0)
-        return Damaged("檔案大小不是 " + std::to_string(header.page_size)
-                       + " 位元組資料頁的整數倍，可能被截斷或損壞。");
+        return Damaged("檔案大小不是 " + std::to_string(header.page_size) +
+                       " 位元組資料頁的整數倍，可能被截斷或損壞。");
     Rc4InPlace({0xC7, 0xDA, 0x39, 0x6B}, page.data() + kHeaderStart, header.jet_version == 0 ? 126 : 128);
     if (HasDatabasePassword(page, header.jet_version))
-        return HeaderProblem{reader_wire::kErrorEncrypted, "資料庫設有密碼，無法讀取；請在 Access 中移除密碼後再試。"};
+        return HeaderProblem{reader_wire::kErrorEncrypted,
+                             "資料庫設有密碼，無法讀取；請在 Access 中移除密碼後再試。"};
     // A Jet file's page key is the old RC4 page encoding, which libmdb undoes itself; an ACE
     // file with a key uses Office encryption, which libmdb cannot read.
-    const std::uint32_t page_key = page[0x3e] | (page[0x3f] << 8) | (page[0x40] << 16)
-                                   | (static_cast<std::uint32_t>(page[0x41]) << 24);
+    const std::uint32_t page_key =
+        page[0x3e] | (page[0x3f] << 8) | (page[0x40] << 16) | (static_cast<std::uint32_t>(page[0x41]) << 24);
     if (header.jet_version >= 2 && page_key != 0)
-        return HeaderProblem{reader_wire::kErrorEncrypted, "資料庫已用密碼加密，無法讀取；請在 Access 中解除加密後再試。"};
+        return HeaderProblem{reader_wire::kErrorEncrypted,
+                             "資料庫已用密碼加密，無法讀取；請在 Access 中解除加密後再試。"};
     header.code_page = page[0x3c] | (page[0x3d] << 8);
     return header;
 }

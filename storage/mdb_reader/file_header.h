@@ -7,9 +7,9 @@
 #include <variant>
 
 struct AccessHeader {
-    int jet_version = 0;   // byte 0x14: 0 Jet3 (Access 97), 1 Jet4, 2 and up ACE (2007 and later)
-    int page_size = 0;     // 2048 for Jet3, 4096 otherwise
-    int code_page = 0;     // Jet3 text's 8-bit code page; 0 when the header names none
+    int jet_version = 0;  // byte 0x14: 0 Jet3 (Access 97), 1 Jet4, 2 and up ACE (2007 and later)
+    int page_size = 0;    // 2048 for Jet3, 4096 otherwise
+    int code_page = 0;    // Jet3 text's 8-bit code page; 0 when the header names none
     std::uint64_t file_size = 0;
 };
 

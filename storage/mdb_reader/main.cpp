@@ -61,8 +61,10 @@ const Command kCommands[] = {
 
 int Usage()
 {
-    std::fputs("usage: roadfinder-mdb-reader tables FILE\n"
-               "       roadfinder-mdb-reader read FILE TABLE OFFSET LIMIT\n", stderr);
+    std::fputs(
+        "usage: roadfinder-mdb-reader tables FILE\n"
+        "       roadfinder-mdb-reader read FILE TABLE OFFSET LIMIT\n",
+        stderr);
     return 2;
 }
 
@@ -89,7 +91,10 @@ int Report(const ReaderFailure& failure)
 #else
 // A fault that the sanitizer catches inside libmdb still ends the reader as a crash, as
 // it would without the sanitizer, so that the program reports it the same way.
-extern "C" const char* __asan_default_options() { return "abort_on_error=1"; }
+extern "C" const char* __asan_default_options()
+{
+    return "abort_on_error=1";
+}
 #endif
 
 int main(int argc, char** argv)

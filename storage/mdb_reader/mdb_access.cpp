@@ -64,8 +64,7 @@ std::optional<std::string> DecodeNameOrFail(const OpenedFile& opened, const char
 
 ReaderFailure UndecodableName(const OpenedFile& opened)
 {
-    return {reader_wire::kErrorText,
-            "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
+    return {reader_wire::kErrorText, "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
 }
 
 // The user tables' catalog entries with their decoded names, in catalog order.

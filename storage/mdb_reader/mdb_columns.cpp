@@ -17,9 +17,15 @@ enum class Kind { Integer, Real, Text, Other };
 Kind KindOf(int col_type)
 {
     switch (col_type) {
-    case MDB_BYTE: case MDB_INT: case MDB_LONGINT: return Kind::Integer;
-    case MDB_FLOAT: case MDB_DOUBLE: case MDB_MONEY: case MDB_NUMERIC: return Kind::Real;
-    case MDB_TEXT: case MDB_MEMO: return Kind::Text;
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT: return Kind::Integer;
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_MONEY:
+    case MDB_NUMERIC: return Kind::Real;
+    case MDB_TEXT:
+    case MDB_MEMO: return Kind::Text;
     default: return Kind::Other;
     }
 }
@@ -60,13 +66,12 @@ std::optional<ReaderFailure> BindColumnsOrFail(const TableScan& scan, std::vecto
         column.column = ColumnAt(scan.table, i);
         column.kind = KindOf(column.column->col_type);
         column.buffer.assign(mdb->bind_size, '\0');
-        auto name = scan.jet3_charset.empty()
-                        ? std::optional<std::string>(column.column->name)
-                        : DecodeJet3TextOrFail(column.column->name, scan.jet3_charset);
+        auto name = scan.jet3_charset.empty() ? std::optional<std::string>(column.column->name)
+                                              : DecodeJet3TextOrFail(column.column->name, scan.jet3_charset);
         if (!name)
-            return ReaderFailure{reader_wire::kErrorText, "資料表「" + scan.name + "」第 "
-                                 + std::to_string(i + 1) + " 欄的名稱含有無法以字碼頁 "
-                                 + scan.jet3_charset + " 解讀的位元組。"};
+            return ReaderFailure{reader_wire::kErrorText,
+                                 "資料表「" + scan.name + "」第 " + std::to_string(i + 1) +
+                                     " 欄的名稱含有無法以字碼頁 " + scan.jet3_charset + " 解讀的位元組。"};
         column.name = *name;
         mdb_bind_column(scan.table, static_cast<int>(i) + 1, column.buffer.data(), &column.length);
     }
@@ -88,8 +93,8 @@ std::optional<std::vector<bool>> NullFlagsOfCurrentRow(MdbTableDef* table)
     std::vector<bool> nulls(table->num_cols, true);  // columns added after the row was written
     for (int i = 0; i < count; ++i)
         if (fields[i].colnum >= 0 && static_cast<unsigned int>(fields[i].colnum) < table->num_cols)
-            nulls[fields[i].colnum] = fields[i].is_null
-                                      && ColumnAt(table, fields[i].colnum)->col_type != MDB_BOOL;
+            nulls[fields[i].colnum] =
+                fields[i].is_null && ColumnAt(table, fields[i].colnum)->col_type != MDB_BOOL;
     return nulls;
 }
 
@@ -100,21 +105,23 @@ std::string CellPrefix(const TableScan& scan, long long row, const BoundColumn& 
 
 // A value libmdb rendered; Jet3 text is decoded, and anything that filled the buffer is refused
 // because libmdb cut it short.
-std::optional<ReaderFailure> CellFieldOrFail(const TableScan& scan, long long row,
-                                             const BoundColumn& column, std::string& field)
+std::optional<ReaderFailure> CellFieldOrFail(const TableScan& scan, long long row, const BoundColumn& column,
+                                             std::string& field)
 {
     const std::size_t capacity = column.buffer.size();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(std::max(column.length, 0)),
-                                                     capacity - 1);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(column.length, 0)), capacity - 1);
     if (length >= capacity - 1)
-        return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) + "的內容超過 "
-                             + std::to_string(capacity - 1) + " 位元組，無法完整讀取。"};
+        return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) + "的內容超過 " +
+                                                          std::to_string(capacity - 1) +
+                                                          " 位元組，無法完整讀取。"};
     std::string value(column.buffer.data(), length);
     if (column.kind == Kind::Text && !scan.jet3_charset.empty()) {
         auto decoded = DecodeJet3TextOrFail(value, scan.jet3_charset);
         if (!decoded)
-            return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column)
-                                 + "的文字含有無法以字碼頁 " + scan.jet3_charset + " 解讀的位元組。"};
+            return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) +
+                                                              "的文字含有無法以字碼頁 " + scan.jet3_charset +
+                                                              " 解讀的位元組。"};
         value = *decoded;
     }
     if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
@@ -128,8 +135,9 @@ std::optional<ReaderFailure> WriteRowOrFail(const TableScan& scan, long long row
 {
     const auto nulls = NullFlagsOfCurrentRow(scan.table);
     if (!nulls)
-        return ReaderFailure{reader_wire::kErrorDamaged, "資料表「" + scan.name + "」第 "
-                             + std::to_string(row + 1) + " 列無法解讀，檔案可能已損壞。"};
+        return ReaderFailure{
+            reader_wire::kErrorDamaged,
+            "資料表「" + scan.name + "」第 " + std::to_string(row + 1) + " 列無法解讀，檔案可能已損壞。"};
     std::string line = "row";
     for (std::size_t i = 0; i < bound.size(); ++i) {
         std::string field = reader_wire::kNullField;

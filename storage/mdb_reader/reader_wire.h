@@ -25,7 +25,7 @@ inline constexpr const char* kErrorFile = "file";            // cannot open the 
 inline constexpr const char* kErrorDamaged = "damaged";      // not a readable Access file
 inline constexpr const char* kErrorEncrypted = "encrypted";  // password or encryption
 inline constexpr const char* kErrorNoTable = "no-table";
-inline constexpr const char* kErrorText = "text";            // text that does not decode
+inline constexpr const char* kErrorText = "text";  // text that does not decode
 inline constexpr const char* kErrorUsage = "usage";
 
 std::string EscapeField(const std::string& value);
