@@ -13,8 +13,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps sees only linked libraries. What Qt opens at run time is named here: the SQL
-# drivers, the platform plugins, the SVG icon engine, and Qt's own Traditional Chinese texts.
+# drivers, the platform plugins and Qt's own Traditional Chinese texts. (The SVG icon engine comes
+# with libqt6svg6, and libmdb3 with the reader: dpkg-shlibdeps finds both.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, libmdb3")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming, fonts-noto-cjk, qt6-wayland")
 include(CPack)
