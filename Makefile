@@ -19,7 +19,7 @@ RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 q
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
-                  desktop-file-utils appstream dpkg-dev file
+                  desktop-file-utils appstream bash-completion dpkg-dev file
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
 .PHONY: all deps deps-build deps-run deps-package build run test test-asan fuzz bench install package clean
