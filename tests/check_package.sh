@@ -43,8 +43,8 @@ diff -u "$work/expected" "$work/files" || fail "the package's files are not the 
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
-    fail "appstreamcli validate failed"
+# validate-tree also checks the metadata against the desktop entry and icon it names.
+appstreamcli validate-tree --no-net "$work/root" >/dev/null || fail "appstreamcli validate-tree failed"
 for binary in "$work/root/usr/bin/"* "$work/root/usr/libexec/roadfinder/"* "$work/root/usr/lib/$multiarch/roadfinder/"*; do
     if strings -a "$binary" | grep -F "$source"; then fail "${binary#"$work"/root} names $source"; fi
 done
