@@ -51,7 +51,7 @@ done
 apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot resolve the package's dependencies"
 
 if ((install)); then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb"
     cp "$source/tests/data/access/db2-access2000.mdb" "$source/sample/db2.mdb" "$work/"
     cd "$work"
     roadfinder-cli --db db2-access2000.mdb route 中山路 仁愛路 --criterion traffic --picture route.png
