@@ -7,38 +7,62 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
-PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
-             mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
-             fonts-arphic-uming fonts-noto-cjk xvfb xauth libbenchmark-dev hyperfine \
-             clang libclang-rt-14-dev
+PREFIX    ?= /usr/local
+RELEASE_DIR ?= build-release
+PACKAGE_DIR ?= build-deb
 
-.PHONY: all deps build run test test-asan fuzz bench clean
+# What building needs, what running needs (the .deb's Depends and Recommends say the same), what a
+# display-less machine needs to show the window, and what the tests, benchmarks, fuzzing and the
+# package need on top. `make run` installs only the first two (and the third without a display).
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev mdbtools-dev libglib2.0-dev
+RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
+                  libmdb3 fonts-arphic-uming fonts-noto-cjk
+XVFB_PACKAGES  := xvfb xauth
+TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
+                  desktop-file-utils appstream bash-completion dpkg-dev file
+HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
+
+.PHONY: all deps deps-build deps-run deps-package build run test test-asan fuzz bench install package clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:" $$missing; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
-	  else \
-	    echo "Missing packages. Run as root:"; \
-	    echo "  apt-get update && apt-get install -y --no-install-recommends $$missing"; \
-	    exit 1; \
-	  fi; \
-	fi
+# Installs the packages given that are missing (as root), or prints the line that would.
+define install_missing
+missing=$$(for p in $(1); do \
+    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+  done); \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    echo "Installing:" $$missing; \
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+  else \
+    echo "Missing packages. Run as root:"; \
+    echo "  apt-get update && apt-get install -y --no-install-recommends $$missing"; \
+    exit 1; \
+  fi; \
+fi
+endef
 
-$(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
+deps-build:
+	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES))
+
+deps-run:
+	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(if $(HAVE_DISPLAY),,$(XVFB_PACKAGES)))
+
+deps-package:
+	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) dpkg-dev file)
+
+deps:
+	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(XVFB_PACKAGES) $(TEST_PACKAGES))
+
+$(BUILD_DIR)/build.ninja: CMakeLists.txt | deps-build
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 
-build: deps $(BUILD_DIR)/build.ninja
+build: deps-build $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The window works on run/db2.mdb, a copy of the sample made once; the tracked file is never opened.
-run: build
+run: deps-run build
 	@mkdir -p run
 	@[ -f run/db2.mdb ] || cp sample/db2.mdb run/db2.mdb
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -49,7 +73,7 @@ run: build
 	fi
 
 # The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery).
-test: build
+test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
@@ -77,6 +101,21 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROADFINDER_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target roadfinder_bench_all
 	bench/run.sh build-bench
+
+# A Release build of its own without the tests, installed stripped under PREFIX (DESTDIR is honoured).
+install: deps-build
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --install $(RELEASE_DIR) --strip
+
+# The Debian package, from a Release build of its own for /usr: $(PACKAGE_DIR)/roadfinder_*.deb.
+package: deps-package
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
+	@ls $(PACKAGE_DIR)/roadfinder_*.deb
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -5,11 +5,13 @@
 #include "startup.h"
 #include "tform1.h"
 
+#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
     GuardedApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg")));
     const auto options = ParseCommandLine(app.arguments());
     if (const int* exit_status = std::get_if<int>(&options))
         return *exit_status;

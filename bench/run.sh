@@ -24,7 +24,7 @@ CORE=$BUILD/bench/bench_core
 BASE_SQL=$BUILD/bench/bench_baseline_sql
 BASE_SQL_GUI=$BUILD/bench/bench_baseline_sql_gui
 BASE_WINDOW=$BUILD/bench/bench_baseline_window
-for program in "$CLI" "$WINDOW" "$CORE" "$BASE_SQL" "$BASE_SQL_GUI" "$BASE_WINDOW" "$BUILD/storage/roadfinder-mdb-reader"; do
+for program in "$CLI" "$WINDOW" "$CORE" "$BASE_SQL" "$BASE_SQL_GUI" "$BASE_WINDOW" "$BUILD/libexec/roadfinder/roadfinder-mdb-reader"; do
     [[ -x $program ]] || { echo "run.sh: $program is not built (target roadfinder_bench_all)" >&2; exit 1; }
 done
 for tool in hyperfine sqlite3 /usr/bin/time; do

@@ -2,6 +2,7 @@
 
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "install_layout.h"
 #include "picture_module.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,10 @@ bool WantsPicture(int argc, char** argv)
     return false;
 }
 
-// Next to this program when installed; where the build put it otherwise.
+// In the program's private folder (install_layout), in the build tree as when installed.
 QString PictureModulePath()
 {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString beside =
-        QFileInfo(self.canonicalFilePath()).dir().filePath(QStringLiteral("roadfinder-picture.so"));
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(ROADFINDER_PICTURE_MODULE_PATH);
+    return PictureModuleInstallPath();
 }
 
 std::string PictureModuleMissing(const NetworkPicture&, const std::string&)

@@ -1,5 +1,6 @@
 #include "access_reader.h"
 
+#include "install_layout.h"
 #include "mdb_reader/reader_wire.h"
 
 #include <QByteArray>
@@ -193,13 +194,8 @@ bool ParseLineOrFail(const Fields& fields, AccessRows& rows)
 
 QString AccessReaderProgram()
 {
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kReaderName);
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-    }
-    const QString built = QStringLiteral(ROADFINDER_MDB_READER_PATH);
-    return QFileInfo(built).isExecutable() ? built : QString();
+    const QString reader = MdbReaderInstallPath();
+    return QFileInfo(reader).isExecutable() ? reader : QString();
 }
 
 std::variant<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,

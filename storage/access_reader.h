@@ -48,8 +48,7 @@ struct AccessReaderOptions {
     int time_limit_ms = 5000;  // the whole 200,000-row sample reads in well under a second
 };
 
-// Where roadfinder-mdb-reader is: next to the running executable if it is there, otherwise
-// where the build put it. Empty when neither exists.
+// Where roadfinder-mdb-reader is (install_layout.h); empty when it is not there.
 QString AccessReaderProgram();
 
 // The names of the file's user tables (system tables left out), in catalog order.

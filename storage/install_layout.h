@@ -1,0 +1,13 @@
+#pragma once
+// Where the programs' private helpers are: at fixed places relative to the running program's own
+// folder. The build tree has the same shape as an installed tree, so no binary carries the path
+// it was built in and an installed tree can be moved. Qt Core only.
+
+#include <QString>
+
+// roadfinder-mdb-reader, the child process that reads Access files. It may be missing.
+QString MdbReaderInstallPath();
+
+// roadfinder-picture.so, the drawing module the command line loads for --picture. It may be
+// missing.
+QString PictureModuleInstallPath();
