@@ -4,29 +4,44 @@
 
 #include <cmath>
 
-void AppendJsonString(std::string& out, std::string_view text)
+namespace {
+
+bool NeedsEscape(unsigned char byte)
+{
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7f;
+}
+
+void AppendEscaped(std::string& out, unsigned char byte)
 {
     static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
+    switch (byte) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    default: break;
     }
+    out += "\\u00";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    size_t plain = 0;  // start of the run of bytes that go out as they are
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!NeedsEscape(byte))
+            continue;
+        out.append(text.data() + plain, i - plain);
+        AppendEscaped(out, byte);
+        plain = i + 1;
+    }
+    out.append(text.data() + plain, text.size() - plain);
     out += '"';
 }
 

@@ -84,11 +84,13 @@ bool WriteTable(const QString& path, const RoadTable& table)
     return written;
 }
 
-// Names from a small pool (repeats happen), lengths 0 to 9 with switched-off links, speeds
-// that give fractional times.
+// Names from a small pool (repeats happen, some need escaping), lengths 0 to 9 with switched-off links,
+// speeds that give fractional times.
 RoadTable RandomTable(QRandomGenerator& random)
 {
-    const std::vector<std::string> pool = {"甲路", "乙路", "丙路", "丁路", "戊路", "己路", "庚路"};
+    // Quotes, backslashes and control characters too: JSON must escape them and QJsonDocument read them back.
+    const std::vector<std::string> pool = {"甲路", "乙路",     "丙路",     "丁路",
+                                           "戊路", "引\"號路", "反\\斜路", "控\x01制路"};
     std::vector<std::string> names;
     for (int r = 0; r < kRoadCount; ++r)
         names.push_back(pool[random.bounded(int(pool.size()))]);
