@@ -18,7 +18,10 @@ int main(int argc, char** argv)
     const auto options = ParseCommandLine(ArgumentWords(argc, argv), out, std::cerr);
     if (const int* exit_status = std::get_if<int>(&options)) {
         std::cout << out.str() << std::flush;
-        return std::cout ? *exit_status : kExitFailed;
+        if (std::cout)
+            return *exit_status;
+        std::cerr << "roadfinder: 無法寫出結果到標準輸出。\n";
+        return kExitFailed;
     }
     GuardedApplication app(argc, argv);
     InstallFontSubstitutes();

@@ -132,8 +132,7 @@ int RunMatrix(const CliOptions& options, CliStreams& streams)
         text += "\n";
     }
     for (size_t s = 0; s < roads.size(); ++s) {
-        const std::vector<std::string> offered =
-            AnswerRoute(state, {roads[s], "", options.criterion}, ".").destinations;
+        const std::vector<std::string> offered = PickStart(state, roads[s]);
         if (options.json) {
             text += s == 0 ? "" : ",";
             AppendJsonString(text, roads[s]);

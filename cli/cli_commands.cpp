@@ -38,8 +38,7 @@ int Destinations(const CliOptions& options, CliStreams& streams)
         return kExitFailed;
     if (!CheckStartRoad(state, options.arguments[0], streams.err))
         return kExitMisuse;
-    const RouteAnswer answer = AnswerRoute(state, {options.arguments[0], "", options.criterion}, ".");
-    PrintLines(answer.destinations, options.json, streams.out);
+    PrintLines(PickStart(state, options.arguments[0]), options.json, streams.out);
     return kExitDone;
 }
 
@@ -99,7 +98,7 @@ int Paths(const CliOptions& options, CliStreams& streams)
         return kExitFailed;
     if (!CheckStartRoad(state, options.arguments[0], streams.err))
         return kExitMisuse;
-    AnswerRoute(state, {options.arguments[0], "", options.criterion}, ".");  // picks the start
+    PickStart(state, options.arguments[0]);
     const std::string separator = options.json ? "." : DecimalSeparator();
     std::string text = options.json ? "[" : "";
     bool first = true;

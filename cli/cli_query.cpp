@@ -56,11 +56,16 @@ bool CheckStartRoad(const WorkingState& state, const std::string& start, std::os
     return false;
 }
 
-RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator)
+std::vector<std::string> PickStart(WorkingState& state, const std::string& start)
 {
     ForgetChoices(state);
+    return ChooseStartRoad(state, start);
+}
+
+RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator)
+{
     RouteAnswer answer;
-    answer.destinations = ChooseStartRoad(state, query.start);
+    answer.destinations = PickStart(state, query.start);
     if (Contains(answer.destinations, query.destination))
         ChooseDestination(state, query.destination);
     answer.shown = ShowRoute(state, {query.start, query.destination, query.criterion, separator});

@@ -29,6 +29,9 @@ struct RouteAnswer {
     RouteMeasure measure;  // of the shown route, as the drawing's caption has it
 };
 
+// Forgets earlier choices and picks `start` from the start list: the destinations offered.
+std::vector<std::string> PickStart(WorkingState& state, const std::string& start);
+
 // Forgets earlier choices, picks the start, picks the destination when the list offers it
 // (typed text runs nothing), and presses 顯示. Numbers are written with `separator`.
 RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator);
