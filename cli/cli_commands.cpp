@@ -22,6 +22,15 @@ void PrintLines(const std::vector<std::string>& lines, bool json, std::ostream& 
         out << line << '\n';
 }
 
+// Loads the network and checks that `start` is a start road: kExitDone to go on, else the exit status.
+int LoadForStart(const CliOptions& options, const std::string& start, WorkingState& state,
+                 CliStreams& streams)
+{
+    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
+        return kExitFailed;
+    return CheckStartRoad(state, start, streams.err) ? kExitDone : kExitMisuse;
+}
+
 int Roads(const CliOptions& options, CliStreams& streams)
 {
     WorkingState state;
@@ -34,10 +43,8 @@ int Roads(const CliOptions& options, CliStreams& streams)
 int Destinations(const CliOptions& options, CliStreams& streams)
 {
     WorkingState state;
-    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
-        return kExitFailed;
-    if (!CheckStartRoad(state, options.arguments[0], streams.err))
-        return kExitMisuse;
+    if (const int status = LoadForStart(options, options.arguments[0], state, streams); status != kExitDone)
+        return status;
     PrintLines(PickStart(state, options.arguments[0]), options.json, streams.out);
     return kExitDone;
 }
@@ -61,11 +68,9 @@ int Destinations(const CliOptions& options, CliStreams& streams)
 int Route(const CliOptions& options, CliStreams& streams)
 {
     WorkingState state;
-    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
-        return kExitFailed;
     const RouteQuery query{options.arguments[0], options.arguments[1], options.criterion};
-    if (!CheckStartRoad(state, query.start, streams.err))
-        return kExitMisuse;
+    if (const int status = LoadForStart(options, query.start, state, streams); status != kExitDone)
+        return status;
     const RouteAnswer answer = AnswerRoute(state, query, options.json ? "." : DecimalSeparator());
     if (answer.shown.kind != ShowOutcome::Kind::Result) {
         streams.err << answer.shown.message << '\n';
@@ -94,10 +99,8 @@ std::vector<std::string> NamesOf(const WorkingState& state, const std::vector<in
 int Paths(const CliOptions& options, CliStreams& streams)
 {
     WorkingState state;
-    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
-        return kExitFailed;
-    if (!CheckStartRoad(state, options.arguments[0], streams.err))
-        return kExitMisuse;
+    if (const int status = LoadForStart(options, options.arguments[0], state, streams); status != kExitDone)
+        return status;
     PickStart(state, options.arguments[0]);
     const std::string separator = options.json ? "." : DecimalSeparator();
     std::string text = options.json ? "[" : "";
