@@ -5,12 +5,12 @@
 #include "cli_options.h"
 #include "startup.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sstream>
-
-Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
@@ -56,6 +56,7 @@ private slots:
     void windowOptions();
     void helpAndVersionWithoutDisplay_data();
     void helpAndVersionWithoutDisplay();
+    void windowOpensFileGivenAsArgument();
 };
 
 void TestArguments::reader_data()
@@ -225,6 +226,23 @@ void TestArguments::helpAndVersionWithoutDisplay()
     QCOMPARE(misuse.status, 2);
     QCOMPARE(misuse.out, QByteArray());
     QVERIFY2(misuse.err.startsWith((name + ": ").toUtf8()), misuse.err.constData());
+}
+
+void TestArguments::windowOpensFileGivenAsArgument()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("道路 copy.db");
+    QVERIFY(QFile::copy(ROADFINDER_SAMPLE_DB, copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ROADFINDER_QUIT_AFTER_SHOW", "1");
+    window.setProcessEnvironment(environment);
+    window.setWorkingDirectory(dir.path());  // no db2.mdb here: only the argument can name the file
+    window.start(ROADFINDER_WINDOW, {copy});
+    QVERIFY(window.waitForFinished(30000));
+    QCOMPARE(window.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestArguments)
