@@ -109,7 +109,7 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
             streams.out.flush();
     }
     if (unreadable > 0) {
-        streams.err << "roadfinder-cli: " << line_number << " 行中有 " << unreadable << " 行無法讀取。\n";
+        streams.err << kCliName << ": " << line_number << " 行中有 " << unreadable << " 行無法讀取。\n";
         return kExitFailed;
     }
     return kExitDone;

@@ -61,7 +61,7 @@ int Destinations(const CliOptions& options, CliStreams& streams)
     const std::string error =
         streams.write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
     if (!error.empty())
-        streams.err << error << '\n';
+        streams.err << kCliName << ": " << error << "。\n";
     return error.empty();
 }
 

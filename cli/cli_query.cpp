@@ -52,7 +52,7 @@ bool CheckStartRoad(const WorkingState& state, const std::string& start, std::os
 {
     if (Contains(state.start_items, start))
         return true;
-    err << "roadfinder-cli: " << NotAStartRoad(start) << '\n';
+    err << kCliName << ": " << NotAStartRoad(start) << '\n';
     return false;
 }
 

@@ -46,7 +46,7 @@ QString PictureModulePath()
 
 std::string PictureModuleMissing(const NetworkPicture&, const std::string&)
 {
-    return "roadfinder-cli: 無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔。";
+    return "無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
 }
 
 int RunCommand(int argc, char** argv, CliRun& run)
