@@ -6,42 +6,41 @@
 #include "json_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
-struct BatchLine {
-    RouteQuery query;
-    std::string error;  // set when the line cannot be read as a query
-};
-
-BatchLine ReadBatchLine(std::string line, const WorkingState& state)
+// Reads "START<TAB>DEST[<TAB>CRITERION]" into `query`: an error text, empty when it could.
+// Reuses the query's strings: a batch reads every line into the same one.
+std::string ReadBatchLineOrFail(std::string_view line, const WorkingState& state, RouteQuery& query)
 {
     if (!line.empty() && line.back() == '\r')
-        line.pop_back();  // a file written on Windows
-    BatchLine read;
-    std::vector<std::string> fields;
-    size_t begin = 0;
-    for (size_t tab; (tab = line.find('\t', begin)) != std::string::npos; begin = tab + 1)
-        fields.push_back(line.substr(begin, tab - begin));
-    fields.push_back(line.substr(begin));
-    if (fields.size() < 2 || fields.size() > 3) {
-        read.error = "應為「起點<TAB>目的地」或「起點<TAB>目的地<TAB>準則」。";
-        return read;
+        line.remove_suffix(1);  // a file written on Windows
+    std::string_view fields[3];
+    size_t count = 0, begin = 0;
+    for (; count < 3; ++count) {
+        const size_t tab = line.find('\t', begin);
+        fields[count] =
+            line.substr(begin, tab == std::string_view::npos ? std::string_view::npos : tab - begin);
+        if (tab == std::string_view::npos)
+            break;
+        begin = tab + 1;
     }
-    read.query.start = fields[0];
-    read.query.destination = fields[1];
-    if (fields.size() == 3) {
-        const auto criterion = ParseCriterion(fields[2]);
-        if (!criterion) {
-            read.error = "準則「" + fields[2] + "」不是 1、2、3、length、traffic 或 time。";
-            return read;
-        }
-        read.query.criterion = *criterion;
+    if (count < 1 || count > 2)
+        return "應為「起點<TAB>目的地」或「起點<TAB>目的地<TAB>準則」。";
+    query.start.assign(fields[0]);
+    query.destination.assign(fields[1]);
+    query.criterion = Criterion::Length;
+    if (count == 2) {
+        const std::string word(fields[2]);
+        const auto criterion = ParseCriterion(word);
+        if (!criterion)
+            return "準則「" + word + "」不是 1、2、3、length、traffic 或 time。";
+        query.criterion = *criterion;
     }
-    if (std::find(state.start_items.begin(), state.start_items.end(), read.query.start) ==
-        state.start_items.end())
-        read.error = NotAStartRoad(read.query.start);
-    return read;
+    if (std::find(state.start_items.begin(), state.start_items.end(), query.start) == state.start_items.end())
+        return NotAStartRoad(query.start);
+    return "";
 }
 
 void AppendLineError(std::string& out, long line_number, const std::string& error)
@@ -91,14 +90,15 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
         return kExitFailed;
     long line_number = 0, unreadable = 0;
     std::string line, answer;
+    RouteQuery query;
     while (std::getline(streams.in, line)) {
         ++line_number;
         answer.clear();
-        const BatchLine read = ReadBatchLine(line, state);
-        if (read.error.empty()) {
-            AppendRouteJson(answer, read.query, AnswerRoute(state, read.query, "."));
+        const std::string error = ReadBatchLineOrFail(line, state, query);
+        if (error.empty()) {
+            AppendRouteJson(answer, query, AnswerRoute(state, query, "."));
         } else {
-            AppendLineError(answer, line_number, read.error);
+            AppendLineError(answer, line_number, error);
             ++unreadable;
         }
         answer += '\n';
