@@ -143,8 +143,10 @@ std::string CliUsage()
         for (const std::string& argument : command.arguments)
             line += " " + argument;
         for (const std::string& option : command.options) {
-            const bool flag = option == "--json";
-            line += " [" + option + (flag ? "" : option == "--criterion" ? " C" : " FILE") + "]";
+            const auto& specs = CliOptionSpecs();
+            const auto spec = std::find_if(specs.begin(), specs.end(),
+                                           [&option](const OptionSpec& s) { return s.name == option; });
+            line += " [" + option + (spec->value_name.empty() ? "" : " " + spec->value_name) + "]";
         }
         text += line + "\n      " + command.help + "\n";
     }
