@@ -1,5 +1,6 @@
 // roadfinder: the window. Start-up lives in startup.cpp so that tests can run it.
 
+#include "arguments.h"
 #include "guarded_application.h"
 #include "network_painter.h"
 #include "startup.h"
@@ -8,13 +9,23 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <iostream>
+#include <sstream>
+
 int main(int argc, char** argv)
 {
+    // Before QApplication, which needs a display: --help and --version work without one.
+    std::ostringstream out;
+    const auto options = ParseCommandLine(ArgumentWords(argc, argv), out, std::cerr);
+    if (const int* exit_status = std::get_if<int>(&options)) {
+        std::cout << out.str() << std::flush;
+        if (std::cout)
+            return *exit_status;
+        std::cerr << "roadfinder: 無法寫出結果到標準輸出。\n";
+        return kExitFailed;
+    }
     GuardedApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg")));
-    const auto options = ParseCommandLine(app.arguments());
-    if (const int* exit_status = std::get_if<int>(&options))
-        return *exit_status;
     InstallFontSubstitutes();
     auto started = StartRoadfinder(std::get<StartupOptions>(options));
     if (const int* exit_status = std::get_if<int>(&started))

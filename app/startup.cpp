@@ -1,18 +1,19 @@
 #include "startup.h"
 
+#include "arguments.h"
 #include "tform1.h"
 
-#include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
-#include <cstdio>
+#include <ostream>
 
 namespace {
 
 const QString kConnectionName = QStringLiteral("roadfinder");
+const char* const kWindowName = "roadfinder";
 // The design's outer frame: left -77, top 89, 956 x 597.
 const QRect kDesignedFrame(QPoint(-77, 89), QSize(956, 597));
 
@@ -24,32 +25,36 @@ int Clamp(int start, int length, int area_start, int area_length)
 
 }  // namespace
 
-std::variant<StartupOptions, int> ParseCommandLine(const QStringList& arguments)
+std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                                   std::ostream& err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("道路路徑查詢：選擇起點與目的地，顯示行經之路徑。"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("顯示這份說明。"));
-    parser.addOption(help);
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("道路資料庫檔案（預設為目前資料夾中的 db2.mdb）。"),
-                                QStringLiteral("PATH"));
-    parser.addOption(db);
+    const std::vector<OptionSpec> specs = CommonOptionSpecs();
+    const ArgumentsOrError read = ParseArguments(args, specs);
+    std::string problem = read.error;
+    if (read.parsed && read.parsed->words.size() > 1)
+        problem = "只能開啟一個道路資料庫，卻收到 " + std::to_string(read.parsed->words.size()) + " 個檔名。";
+    else if (read.parsed && read.parsed->words.size() == 1 && read.parsed->options.count("--db"))
+        problem = "資料庫已由 --db 指定，不能再給檔名「" + read.parsed->words.front() + "」。";
+    if (!problem.empty()) {
+        err << MisuseText(kWindowName, problem);
+        return kExitMisuse;
+    }
+    const ParsedArguments& parsed = *read.parsed;
+    if (parsed.options.count("--help")) {
+        out << "用法：" << kWindowName << " [--db PATH | PATH]\n"
+            << "道路路徑查詢：選擇起點與目的地，顯示行經之路徑。\n\n選項：\n"
+            << OptionsHelp(specs);
+        return kExitDone;
+    }
+    if (parsed.options.count("--version")) {
+        out << VersionText(kWindowName);
+        return kExitDone;
+    }
     StartupOptions options;
-    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
-        const QString problem =
-            parser.errorText().isEmpty()
-                ? QStringLiteral("多餘的參數：%1").arg(parser.positionalArguments().join(' '))
-                : parser.errorText();
-        std::fprintf(stderr, "roadfinder: error: %s\n", qPrintable(problem));
-        return 1;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(db))
-        options.database_path = parser.value(db);
+    if (parsed.options.count("--db"))
+        options.database_path = QString::fromStdString(parsed.options.at("--db"));
+    else if (!parsed.words.empty())
+        options.database_path = QString::fromStdString(parsed.words.front());
     return options;
 }
 

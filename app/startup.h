@@ -10,7 +10,10 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <variant>
+#include <vector>
 
 class TForm1;
 
@@ -18,9 +21,11 @@ struct StartupOptions {
     QString database_path = QStringLiteral("db2.mdb");  // in the current directory
 };
 
-// Reads `--db PATH` and `--help`. An exit status when the program should stop here
-// (help printed: 0; a bad command line, reported on stderr: 1).
-std::variant<StartupOptions, int> ParseCommandLine(const QStringList& arguments);
+// Reads the database (`--db PATH` or `PATH`), `--help` and `--version` from the arguments
+// (without the program name). An exit status when the program should stop here: 0 after
+// help or version on `out`, 2 after a misuse reported on `err`. Needs no QApplication.
+std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                                   std::ostream& err);
 
 // Where the window's top-left corner goes: the designed place, moved just far enough for
 // the whole frame to lie on the screen's available area.

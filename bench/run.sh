@@ -139,6 +139,24 @@ memory_row() {
     }')")
 }
 
+# The command line for scripts: 100,000 queries through one `batch` against one `route` process,
+# and `route --json` against `route`. hyperfine runs without a shell, so batch's input comes
+# through a shell script (about 1 ms, against a budget of 20 route starts).
+bench_batch() {
+    local queries=$WORK/queries.tsv
+    awk 'BEGIN {
+        split("中山路 中正路 民生路 民權路 忠孝路 仁愛路", road, " "); srand(12)
+        for (i = 0; i < 100000; i++)
+            printf "%s\t%s\t%d\n", road[int(rand() * 6) + 1], road[int(rand() * 6) + 1], int(rand() * 3) + 1
+    }' > "$queries"
+    printf 'exec "%s" --db "%s" batch < "%s" > /dev/null\n' "$CLI" "$WORK/six.db" "$queries" > "$WORK/batch.sh"
+    local route="route 中山路 仁愛路"
+    time_row "CLI \`batch\`, 100,000 queries vs one \`route\`" \
+        "sh '$WORK/batch.sh'" "'$CLI' --db '$WORK/six.db' $route" 20
+    time_row "CLI \`route --json\` vs \`route\`" \
+        "'$CLI' --db '$WORK/six.db' $route --json" "'$CLI' --db '$WORK/six.db' $route" 1.05
+}
+
 main() {
     echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
     make_sqlite_fixtures
@@ -154,6 +172,7 @@ main() {
         "'$BASE_WINDOW' --chinese" "'$BASE_WINDOW'" -
     memory_row "window, peak memory vs empty window" 1.2 "$WINDOW" --db "$WORK/six.db"
     memory_row "(why) empty window with one label of Chinese text" - "$BASE_WINDOW" --chinese
+    bench_batch
     time_row "CLI \`route\`, SQLite 1,000,000 rows vs 6" \
         "'$CLI' --db '$WORK/big.db' $route" "'$CLI' --db '$WORK/six.db' $route" 1.1
     time_row "window, SQLite 1,000,000 rows vs 6" \

@@ -1,119 +1,161 @@
 #include "cli_commands.h"
 
+#include "arguments.h"
 #include "cli_convert.h"
-#include "destination_candidates.h"
-#include "greedy_route.h"
+#include "cli_query.h"
+#include "json_text.h"
 #include "network_picture.h"
-#include "road_database.h"
-#include "road_loader.h"
-
-#include <QLocale>
-
-#include <algorithm>
+#include "number_format.h"
+#include "path_enumeration.h"
 
 namespace {
 
-const char* const kConnection = "roadfinder-cli";
-
-// Numbers are written as the window writes them, with the system's decimal separator.
-std::string DecimalSeparator()
+void PrintLines(const std::vector<std::string>& lines, bool json, std::ostream& out)
 {
-    return QLocale::system().decimalPoint().toStdString();
-}
-
-bool Contains(const std::vector<std::string>& items, const std::string& text)
-{
-    return std::find(items.begin(), items.end(), text) != items.end();
-}
-
-// Opens the database and builds the network; on failure says why on `err`.
-bool LoadNetwork(const std::string& path, WorkingState& state, std::ostream& err)
-{
-    auto opened = OpenRoadDatabase(QString::fromStdString(path), kConnection);
-    if (auto* error = std::get_if<StorageError>(&opened)) {
-        err << error->message.toStdString() << '\n';
-        return false;
+    if (json) {
+        std::string text;
+        AppendJsonStringArray(text, lines);
+        out << text << '\n';
+        return;
     }
-    RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRows(database, kRoadCount);
-    CloseRoadDatabase(database);
-    if (auto* error = std::get_if<StorageError>(&rows)) {
-        err << error->message.toStdString() << '\n';
-        return false;
-    }
-    if (const std::optional<LoadError> error = LoadRoadNetwork(std::get<RoadTable>(rows), state)) {
-        err << FormatLoadError(*error) << '\n';
-        return false;
-    }
-    return true;
-}
-
-void PrintLines(const std::vector<std::string>& lines, std::ostream& out)
-{
     for (const std::string& line : lines)
         out << line << '\n';
 }
 
-bool WritePicture(const WorkingState& state, const std::vector<std::string>& destinations,
-                  const ShowOutcome& shown, const CliOptions& options, PictureWriter write_picture,
-                  std::ostream& err)
+// Loads the network and checks that `start` is a start road: kExitDone to go on, else the exit status.
+int LoadForStart(const CliOptions& options, const std::string& start, WorkingState& state,
+                 CliStreams& streams)
+{
+    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
+        return kExitFailed;
+    return CheckStartRoad(state, start, streams.err) ? kExitDone : kExitMisuse;
+}
+
+int Roads(const CliOptions& options, CliStreams& streams)
+{
+    WorkingState state;
+    if (!LoadNetworkOrFail(options.db_path, state, streams.err))
+        return kExitFailed;
+    PrintLines(state.start_items, options.json, streams.out);
+    return kExitDone;
+}
+
+int Destinations(const CliOptions& options, CliStreams& streams)
+{
+    WorkingState state;
+    if (const int status = LoadForStart(options, options.arguments[0], state, streams); status != kExitDone)
+        return status;
+    PrintLines(PickStart(state, options.arguments[0]), options.json, streams.out);
+    return kExitDone;
+}
+
+[[nodiscard]] bool WritePicture(const WorkingState& state, const RouteAnswer& answer,
+                                const CliOptions& options, CliStreams& streams)
 {
     PictureHighlight highlight;
     highlight.start_row = state.start_row;
-    for (const std::string& name : destinations)
+    for (const std::string& name : answer.destinations)
         highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
-    highlight.route_rows = shown.route_rows;
+    highlight.route_rows = answer.shown.route_rows;
     highlight.criterion = options.criterion;
     const std::string error =
-        write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
+        streams.write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
     if (!error.empty())
-        err << error << '\n';
+        streams.err << kCliName << ": " << error << "。\n";
     return error.empty();
 }
 
-int Route(WorkingState& state, const std::vector<std::string>& destinations, const CliOptions& options,
-          PictureWriter write_picture, std::ostream& out, std::ostream& err)
+int Route(const CliOptions& options, CliStreams& streams)
 {
-    const std::string& start = options.arguments[0];
-    const std::string& destination = options.arguments[1];
-    if (Contains(destinations, destination))
-        ChooseDestination(state, destination);  // picked from the list; typed text runs nothing
-    const ShowOutcome shown = ShowRoute(state, {start, destination, options.criterion, DecimalSeparator()});
-    if (shown.kind != ShowOutcome::Kind::Result) {
-        err << shown.message << '\n';
-        return 1;
+    WorkingState state;
+    const RouteQuery query{options.arguments[0], options.arguments[1], options.criterion};
+    if (const int status = LoadForStart(options, query.start, state, streams); status != kExitDone)
+        return status;
+    const RouteAnswer answer = AnswerRoute(state, query, options.json ? "." : DecimalSeparator());
+    if (answer.shown.kind != ShowOutcome::Kind::Result) {
+        streams.err << answer.shown.message << '\n';
+        return kExitFailed;
     }
-    if (!options.picture_path.empty() &&
-        !WritePicture(state, destinations, shown, options, write_picture, err))
-        return 1;
-    out << shown.memo << '\n' << shown.edit << '\n';
-    return 0;
+    if (!options.picture_path.empty() && !WritePicture(state, answer, options, streams))
+        return kExitFailed;
+    if (options.json) {
+        std::string text;
+        AppendRouteJson(text, query, answer);
+        streams.out << text << '\n';
+    } else {
+        streams.out << answer.shown.memo << '\n' << answer.shown.edit << '\n';
+    }
+    return kExitDone;
+}
+
+std::vector<std::string> NamesOf(const WorkingState& state, const std::vector<int>& rows)
+{
+    std::vector<std::string> names;
+    for (const int row : rows)
+        names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
+    return names;
+}
+
+int Paths(const CliOptions& options, CliStreams& streams)
+{
+    WorkingState state;
+    if (const int status = LoadForStart(options, options.arguments[0], state, streams); status != kExitDone)
+        return status;
+    PickStart(state, options.arguments[0]);
+    const std::string separator = options.json ? "." : DecimalSeparator();
+    std::string text = options.json ? "[" : "";
+    bool first = true;
+    for (const FoundPath& path : EnumerateAllPaths(state)) {
+        const RouteMeasure measure = MeasureRoute(state, path.rows);
+        if (!options.json) {
+            text += "從" + path.text + "\t" + FloatToStr(measure.length, separator) + "\t" +
+                    FloatToStr(measure.time, separator) + "\n";
+            continue;
+        }
+        text += first ? "{\"path\":" : ",{\"path\":";
+        first = false;
+        AppendJsonStringArray(text, NamesOf(state, path.rows));
+        text += ",\"length\":";
+        AppendJsonNumber(text, measure.length);
+        text += ",\"time\":";
+        AppendJsonNumber(text, measure.time);
+        text += '}';
+    }
+    streams.out << text << (options.json ? "]\n" : "");
+    return kExitDone;
+}
+
+int Convert(const CliOptions& options, CliStreams& streams)
+{
+    // A table the network cannot be built from is the one most worth an editable copy: no loading.
+    return ConvertToSqlite(options.db_path, options.arguments[0], streams.err);
 }
 
 }  // namespace
 
-int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
-                  PictureWriter write_picture)
+const std::vector<CliCommand>& CliCommands()
 {
-    // A table the network cannot be built from is the one most worth an editable copy.
-    if (options.command == "convert")
-        return ConvertToSqlite(options.db_path, options.arguments[0], err);
-    WorkingState state;
-    if (!LoadNetwork(options.db_path, state, err))
-        return 1;
-    if (options.command == "roads") {
-        PrintLines(state.start_items, out);
-        return 0;
-    }
-    const std::string& start = options.arguments[0];
-    if (!Contains(state.start_items, start)) {
-        err << "roadfinder-cli: 「" << start << "」不在起點道路清單中\n";
-        return 2;
-    }
-    const std::vector<std::string> destinations = ChooseStartRoad(state, start);
-    if (options.command == "destinations") {
-        PrintLines(destinations, out);
-        return 0;
-    }
-    return Route(state, destinations, options, write_picture, out, err);
+    static const std::vector<CliCommand> commands = {
+        {"roads", {}, {"--json"}, "起點道路，依資料表順序，一行一條", Roads},
+        {"destinations", {"START"}, {"--json"}, "選擇起點 START 後可選的目的地", Destinations},
+        {"route",
+         {"START", "DEST"},
+         {"--criterion", "--picture", "--json"},
+         "按下「顯示」所得的路線：第一行為路徑，第二行為總距離",
+         Route},
+        {"paths", {"START"}, {"--json"}, "從 START 出發列舉到的每一條路徑，及其長度與時間", Paths},
+        {"matrix",
+         {},
+         {"--criterion", "--json"},
+         "每個起點到每個可選目的地的總距離（CSV 或 JSON）",
+         RunMatrix},
+        {"batch",
+         {},
+         {"--json"},
+         "從標準輸入逐行讀取「起點<TAB>目的地[<TAB>準則]」，每行以一行 JSON 回答",
+         RunBatch,
+         true},
+        {"convert", {"OUT"}, {}, "把 Access 檔（--db）的資料表複製成新的 SQLite 檔 OUT，以便編輯", Convert},
+    };
+    return commands;
 }

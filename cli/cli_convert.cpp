@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
 #include <limits>
 #include <optional>
 
@@ -91,18 +92,29 @@ std::optional<QString> WriteSqliteFile(const QString& path, const AccessRows& ta
     return problem;
 }
 
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 }  // namespace
 
 int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err)
 {
     const QString from = QString::fromStdString(source), to = QString::fromStdString(out);
+    if (!QFileInfo::exists(from)) {
+        err << "roadfinder-cli: 找不到資料庫檔案「" << source << "」。\n";
+        return 1;
+    }
     if (DetectDatabaseFormat(from) != DatabaseFormat::Access) {
-        err << "roadfinder-cli: convert reads Microsoft Access files; 「" << source
-            << "」不是 Access 檔案（SQLite 檔可以直接複製使用）\n";
+        err << "roadfinder-cli: convert 只讀取 Microsoft Access 檔；「" << source
+            << "」不是 Access 檔案（SQLite 檔可以直接複製使用）。\n";
         return 1;
     }
     if (QFileInfo::exists(to)) {
-        err << "roadfinder-cli: 「" << out << "」已經存在，不會覆寫；請指定新的檔名\n";
+        err << "roadfinder-cli: 「" << out << "」已經存在，不會覆寫；請指定新的檔名。\n";
         return 1;
     }
     AccessReaderOptions options;
@@ -117,16 +129,18 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
         QFileInfo(to).absoluteDir().filePath(QStringLiteral(".roadfinder-convert-XXXXXX")));
     if (!partial.open()) {
         err << "roadfinder-cli: 無法在「" << QFileInfo(to).absolutePath().toStdString() << "」建立檔案："
-            << partial.errorString().toStdString() << '\n';
+            << partial.errorString().toStdString() << "。\n";
         return 1;
     }
     partial.close();
+    // A temporary file is private (0600); the copy is a new file like any other.
+    ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~CurrentUmask());
     if (auto problem = WriteSqliteFile(partial.fileName(), std::get<AccessRows>(read))) {
         err << "roadfinder-cli: 無法寫入「" << out << "」：" << problem->toStdString() << '\n';
         return 1;
     }
     if (!QFile::rename(partial.fileName(), to)) {  // refuses to replace a file made meanwhile
-        err << "roadfinder-cli: 無法建立「" << out << "」（檔案已存在或無法寫入）\n";
+        err << "roadfinder-cli: 無法建立「" << out << "」（檔案已存在或無法寫入）。\n";
         return 1;
     }
     partial.setAutoRemove(false);

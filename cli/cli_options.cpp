@@ -1,118 +1,156 @@
 #include "cli_options.h"
 
-#include <map>
+#include "arguments.h"
+
+#include <algorithm>
 
 namespace {
 
-struct CommandInfo {
-    size_t arguments;
+struct CriterionWord {
+    const char* number;
+    const char* name;
+    Criterion criterion;
 };
+constexpr CriterionWord kCriterionWords[] = {
+    {"1", "length", Criterion::Length}, {"2", "traffic", Criterion::Traffic}, {"3", "time", Criterion::Time}};
 
-const std::map<std::string, CommandInfo>& Commands()
+const std::vector<OptionSpec>& CliOptionSpecs()
 {
-    static const std::map<std::string, CommandInfo> commands = {
-        {"roads", {0}}, {"destinations", {1}}, {"route", {2}}, {"convert", {1}}};
-    return commands;
+    static const std::vector<OptionSpec> specs = [] {
+        std::vector<OptionSpec> all = {
+            {"--criterion", "C",
+             "1 或 length（最佳路徑長度，預設）、2 或 traffic（考慮車流量之最短路徑）、3 或 "
+             "time（依時性虛擬最短路徑）",
+             ""},
+            {"--picture", "FILE", "同時畫出路網與路線，依副檔名寫成 PNG 或 SVG 圖檔", ""},
+            {"--json", "", "以 JSON（UTF-8，小數點一律為「.」）輸出", ""}};
+        const std::vector<OptionSpec> common = CommonOptionSpecs();
+        all.insert(all.begin(), common.begin(), common.end());
+        return all;
+    }();
+    return specs;
 }
 
-std::optional<Criterion> ParseCriterion(const std::string& word)
+const CliCommand* FindCommand(const std::string& name)
 {
-    static const std::map<std::string, Criterion> names = {
-        {"1", Criterion::Length},        {"length", Criterion::Length}, {"2", Criterion::Traffic},
-        {"traffic", Criterion::Traffic}, {"3", Criterion::Time},        {"time", Criterion::Time}};
-    const auto found = names.find(word);
-    return found == names.end() ? std::nullopt : std::optional<Criterion>(found->second);
+    for (const CliCommand& command : CliCommands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
 }
 
-// "--name value" or "--name=value"; advances `i` past what it used.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
-                                       const std::string& name)
+bool Takes(const CliCommand& command, const std::string& option)
 {
-    const std::string& word = args[i];
-    if (word.rfind(name + "=", 0) == 0)
-        return word.substr(name.size() + 1);
-    if (word == name && i + 1 < args.size())
-        return args[++i];
-    return std::nullopt;
+    return std::find(command.options.begin(), command.options.end(), option) != command.options.end();
 }
 
-bool IsOption(const std::string& word, const std::string& name)
+std::string LowerExtension(const std::string& path)
 {
-    return word == name || word.rfind(name + "=", 0) == 0;
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return extension;
+}
+
+// The options that only some commands take: refused elsewhere, checked here.
+std::string CheckCommandOptions(const ParsedArguments& parsed, CliOptions& options)
+{
+    for (const auto& [name, value] : parsed.options) {
+        if (name == "--db" || name == "--help" || name == "--version")
+            continue;
+        if (!Takes(*options.command, name))
+            return std::string("指令「") + options.command->name + "」不接受選項「" + name + "」。";
+    }
+    if (parsed.options.count("--criterion")) {
+        const auto criterion = ParseCriterion(parsed.options.at("--criterion"));
+        if (!criterion)
+            return "--criterion 只接受 1、2、3、length、traffic 或 time。";
+        options.criterion = *criterion;
+    }
+    if (parsed.options.count("--picture")) {
+        options.picture_path = parsed.options.at("--picture");
+        const std::string extension = LowerExtension(options.picture_path);
+        if (extension != "png" && extension != "svg")
+            return "圖檔「" + options.picture_path + "」的副檔名必須是 .png 或 .svg。";
+    }
+    options.json = parsed.options.count("--json") > 0;
+    return "";
 }
 
 }  // namespace
 
+std::optional<Criterion> ParseCriterion(const std::string& word)
+{
+    for (const CriterionWord& entry : kCriterionWords) {
+        if (word == entry.number || word == entry.name)
+            return entry.criterion;
+    }
+    return std::nullopt;
+}
+
+const char* CriterionName(Criterion criterion)
+{
+    for (const CriterionWord& entry : kCriterionWords) {
+        if (entry.criterion == criterion)
+            return entry.name;
+    }
+    return "";
+}
+
 CliParse ParseCliArguments(const std::vector<std::string>& args)
 {
+    const ArgumentsOrError read = ParseArguments(args, CliOptionSpecs());
+    if (!read.parsed)
+        return {std::nullopt, read.error};
+    const ParsedArguments& parsed = *read.parsed;
     CliOptions options;
-    std::vector<std::string> words;
-    bool criterion_given = false;
-    bool only_words = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (only_words || word.empty() || word[0] != '-' || word == "-") {
-            words.push_back(word);
-        } else if (word == "--") {
-            only_words = true;
-        } else if (word == "--help" || word == "-h") {
-            options.help = true;
-        } else if (IsOption(word, "--db")) {
-            const auto value = OptionValue(args, i, "--db");
-            if (!value || value->empty())
-                return {std::nullopt, "--db needs a file name"};
-            options.db_path = *value;
-        } else if (IsOption(word, "--criterion")) {
-            const auto value = OptionValue(args, i, "--criterion");
-            const auto criterion = value ? ParseCriterion(*value) : std::nullopt;
-            if (!criterion)
-                return {std::nullopt, "--criterion takes 1, 2, 3, length, traffic or time"};
-            options.criterion = *criterion;
-            criterion_given = true;
-        } else if (IsOption(word, "--picture")) {
-            const auto value = OptionValue(args, i, "--picture");
-            if (!value || value->empty())
-                return {std::nullopt, "--picture needs a file name (.png or .svg)"};
-            options.picture_path = *value;
-        } else {
-            return {std::nullopt, "unknown option " + word};
-        }
-    }
-    if (options.help)
+    options.help = parsed.options.count("--help") > 0;
+    options.version = parsed.options.count("--version") > 0;
+    if (options.help || options.version)
         return {options, ""};
-    if (words.empty())
-        return {std::nullopt, "no command given"};
-
-    options.command = words.front();
-    options.arguments.assign(words.begin() + 1, words.end());
-    const auto command = Commands().find(options.command);
-    if (command == Commands().end())
-        return {std::nullopt, "unknown command " + options.command};
-    if (options.arguments.size() != command->second.arguments)
-        return {std::nullopt,
-                options.command + " takes " + std::to_string(command->second.arguments) + " argument(s)"};
-    if ((criterion_given || !options.picture_path.empty()) && options.command != "route")
-        return {std::nullopt, "--criterion and --picture go with route"};
+    if (parsed.options.count("--db"))
+        options.db_path = parsed.options.at("--db");
+    if (parsed.words.empty())
+        return {std::nullopt, "沒有指定指令。"};
+    options.command = FindCommand(parsed.words.front());
+    if (!options.command)
+        return {std::nullopt, "不明的指令「" + parsed.words.front() + "」。"};
+    options.arguments.assign(parsed.words.begin() + 1, parsed.words.end());
+    const std::vector<std::string>& wanted = options.command->arguments;
+    if (options.arguments.size() != wanted.size()) {
+        std::string names;
+        for (const std::string& name : wanted)
+            names += " " + name;
+        return {std::nullopt, std::string("用法：") + kCliName + " " + options.command->name + names +
+                                  "（需要 " + std::to_string(wanted.size()) + " 個引數，收到 " +
+                                  std::to_string(options.arguments.size()) + " 個）。"};
+    }
+    const std::string problem = CheckCommandOptions(parsed, options);
+    if (!problem.empty())
+        return {std::nullopt, problem};
     return {options, ""};
 }
 
 std::string CliUsage()
 {
-    return "usage: roadfinder-cli [--db PATH] COMMAND [ARGS]\n"
-           "\n"
-           "commands:\n"
-           "  roads                       the start roads, one per line, in table order\n"
-           "  destinations START          the destinations offered after picking START\n"
-           "  route START DEST [--criterion C] [--picture FILE]\n"
-           "                              the route shown by 顯示: the path, then its total\n"
-           "  convert OUT                 copy table \"1\" of an Access file (--db) into a new\n"
-           "                              SQLite file OUT that the window can edit\n"
-           "\n"
-           "options:\n"
-           "  --db PATH        the road database (default: db2.mdb in the current directory)\n"
-           "  --criterion C    1 or length (最佳路徑長度, the default), 2 or traffic\n"
-           "                   (考慮車流量之最短路徑), 3 or time (依時性虛擬最短路徑)\n"
-           "  --picture FILE   with route: also write the network with the route drawn on it,\n"
-           "                   as PNG or SVG by FILE's extension\n"
-           "  -h, --help       this text\n";
+    std::string text = std::string("用法：") + kCliName + " [--db PATH] 指令 [引數…] [選項…]\n\n指令：\n";
+    for (const CliCommand& command : CliCommands()) {
+        std::string line = std::string("  ") + command.name;
+        for (const std::string& argument : command.arguments)
+            line += " " + argument;
+        for (const std::string& option : command.options) {
+            const auto& specs = CliOptionSpecs();
+            const auto spec = std::find_if(specs.begin(), specs.end(),
+                                           [&option](const OptionSpec& s) { return s.name == option; });
+            line += " [" + option + (spec->value_name.empty() ? "" : " " + spec->value_name) + "]";
+        }
+        text += line + "\n      " + command.help + "\n";
+    }
+    text += "\n選項：\n" + OptionsHelp(CliOptionSpecs());
+    text += "\n結束狀態：0 完成；1 訊息、資料庫或資料表錯誤、無法寫出輸出；2 引數錯誤。\n";
+    return text;
 }

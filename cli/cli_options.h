@@ -1,26 +1,63 @@
 #pragma once
-// The command line's words, read into a plain struct.
+// roadfinder-cli's words, read once into a plain struct, and its table of commands.
 
+#include "picture_module.h"
 #include "show_command.h"
 
+#include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+struct CliCommand;
+
 struct CliOptions {
     std::string db_path = "db2.mdb";
-    std::string command;                 // roads | destinations | route
+    const CliCommand* command = nullptr;
     std::vector<std::string> arguments;  // the command's own words
     Criterion criterion = Criterion::Length;
     std::string picture_path;  // route: also draw the network with the route on it
+    bool json = false;
     bool help = false;
+    bool version = false;
 };
+
+// Where a command reads and writes. `write_picture` is set when --picture was given.
+struct CliStreams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    PictureWriter write_picture = nullptr;
+};
+
+struct CliCommand {
+    const char* name;
+    std::vector<std::string> arguments;  // their names, for the usage
+    std::vector<std::string> options;    // the options it takes besides --db
+    const char* help;                    // one line
+    // Exit status: kExitDone, kExitFailed (said on err) or kExitMisuse.
+    int (*run)(const CliOptions& options, CliStreams& streams);
+    // Streamed: writes as it goes (batch). Otherwise its output reaches stdout only on success.
+    bool streams_output = false;
+};
+
+// Every command, in the order the usage lists them.
+const std::vector<CliCommand>& CliCommands();
 
 struct CliParse {
     std::optional<CliOptions> options;  // set when the words make sense
     std::string error;                  // otherwise what is wrong
 };
 
+// `args` excludes the program name.
 CliParse ParseCliArguments(const std::vector<std::string>& args);
 
 std::string CliUsage();
+
+// "1", "length", "2", "traffic", "3", "time".
+std::optional<Criterion> ParseCriterion(const std::string& word);
+// "length", "traffic" or "time".
+const char* CriterionName(Criterion criterion);
+
+constexpr const char* kCliName = "roadfinder-cli";

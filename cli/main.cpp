@@ -1,53 +1,37 @@
 // roadfinder-cli: what the window shows, on standard output.
 
-#include "cli_commands.h"
+#include "arguments.h"
 #include "cli_options.h"
+#include "cli_output.h"
 #include "install_layout.h"
 #include "picture_module.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
-#include <QStringList>
 
-#include <cstring>
 #include <iostream>
 #include <sstream>
 
 namespace {
 
-int RunCli(int, char**, PictureWriter write_picture)
-{
-    std::vector<std::string> args;
-    const QStringList words = QCoreApplication::arguments();
-    for (int i = 1; i < words.size(); ++i)
-        args.push_back(words[i].toStdString());
+// What main read, handed through the picture module to the run.
+struct CliRun {
+    CliOptions options;
+    std::ostream& out;
+};
 
-    const CliParse parsed = ParseCliArguments(args);
-    if (!parsed.options) {
-        std::cerr << "roadfinder-cli: " << parsed.error << "\n\n" << CliUsage();
-        return 2;
-    }
-    if (parsed.options->help) {
-        std::cout << CliUsage();
-        return 0;
-    }
-    // Buffered so that nothing reaches standard output when the command fails.
-    std::ostringstream out;
-    const int status = RunCliCommand(*parsed.options, out, std::cerr, write_picture);
-    if (status == 0)
-        std::cout << out.str();
+// Runs the command; what it writes reaches standard output only when it succeeds (batch
+// streams). Output that could not be written is a failure of its own.
+int RunParsed(void* context, PictureWriter write_picture)
+{
+    auto& run = *static_cast<CliRun*>(context);
+    const CliCommand& command = *run.options.command;
+    std::ostringstream buffered;
+    CliStreams streams{std::cin, command.streams_output ? run.out : buffered, std::cerr, write_picture};
+    int status = command.run(run.options, streams);
+    if (status == kExitDone && !command.streams_output)
+        run.out << buffered.str();
     return status;
-}
-
-bool WantsPicture(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--picture", 9) == 0)
-            return true;
-    }
-    return false;
 }
 
 // In the program's private folder (install_layout), in the build tree as when installed.
@@ -58,22 +42,56 @@ QString PictureModulePath()
 
 std::string PictureModuleMissing(const NetworkPicture&, const std::string&)
 {
-    return "roadfinder-cli: 無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
+    return "無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
+}
+
+int RunCommand(int argc, char** argv, CliRun& run)
+{
+    if (run.options.picture_path.empty()) {
+        QCoreApplication app(argc, argv);
+        return RunParsed(&run, nullptr);
+    }
+    QLibrary module(PictureModulePath());
+    const auto run_with_pictures =
+        reinterpret_cast<decltype(&roadfinder_run_with_pictures)>(module.resolve(kPictureEntryPoint));
+    if (run_with_pictures)
+        return run_with_pictures(argc, argv, &RunParsed, &run);
+    QCoreApplication app(argc, argv);
+    return RunParsed(&run, &PictureModuleMissing);
+}
+
+int Run(int argc, char** argv, std::ostream& out)
+{
+    const CliParse parsed = ParseCliArguments(ArgumentWords(argc, argv));
+    if (!parsed.options) {
+        std::cerr << MisuseText(kCliName, parsed.error);
+        return kExitMisuse;
+    }
+    if (parsed.options->help) {
+        out << CliUsage();
+        return kExitDone;
+    }
+    if (parsed.options->version) {
+        out << VersionText(kCliName);
+        return kExitDone;
+    }
+    CliRun run{*parsed.options, out};
+    return RunCommand(argc, argv, run);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (WantsPicture(argc, argv)) {
-        QLibrary module(PictureModulePath());
-        const auto run_with_pictures =
-            reinterpret_cast<decltype(&roadfinder_run_with_pictures)>(module.resolve(kPictureEntryPoint));
-        if (run_with_pictures)
-            return run_with_pictures(argc, argv, &RunCli);
-        QCoreApplication app(argc, argv);
-        return RunCli(argc, argv, &PictureModuleMissing);
+    std::ios::sync_with_stdio(false);  // batch reads and writes through the streams' own buffers
+    StdoutBuffer stdout_buffer(KeepStandardDescriptors());
+    std::ostream out(&stdout_buffer);
+    int status = Run(argc, argv, out);
+    out.flush();
+    if (stdout_buffer.error() != 0) {
+        std::cerr << "roadfinder-cli: 無法寫出結果到標準輸出：" << OutputErrorText(stdout_buffer.error())
+                  << "。\n";
+        status = kExitFailed;
     }
-    QCoreApplication app(argc, argv);
-    return RunCli(argc, argv, nullptr);
+    return status;
 }

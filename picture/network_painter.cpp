@@ -1,5 +1,7 @@
 #include "network_painter.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -127,8 +129,9 @@ QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("svg")) {
+        QBuffer drawn;
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(&drawn);
         svg.setSize(QSize(int(picture.width), int(picture.height)));
         svg.setViewBox(QRectF(0, 0, picture.width, picture.height));
         svg.setTitle(QStringLiteral("roadfinder"));
@@ -137,7 +140,16 @@ QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
             return QStringLiteral("無法寫入圖檔「%1」").arg(path);
         PaintNetwork(painter, picture);
         painter.end();
-        return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("無法寫入圖檔「%1」").arg(path);
+        // Other renderers know no 新細明體: name installed Traditional Chinese fonts and generic ones after
+        // it.
+        QByteArray text = drawn.data();
+        text.replace(QByteArray("font-family=\"新細明體\""),
+                     QByteArray("font-family=\"新細明體, PMingLiU, &apos;AR PL UMing TW&apos;, "
+                                "&apos;Noto Serif CJK TC&apos;, &apos;Noto Sans CJK TC&apos;, serif\""));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
+        return QString();
     }
     if (suffix != QLatin1String("png"))
         return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);

@@ -1,6 +1,7 @@
 #include "network_picture.h"
 
 #include "number_format.h"
+#include "route_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,19 +156,13 @@ NetworkPicture DescribeNetwork(const WorkingState& state, const PictureHighlight
         shown.route_rows.clear();
     for (int row = 0; row < kRoadCount; ++row)
         picture.roads.push_back(DescribeRoad(state, row, shown));
-    double route_length = 0;
-    double route_time = 0;
-    for (const ShapeLink& link : kShapeLinks) {
+    for (const ShapeLink& link : kShapeLinks)
         picture.links.push_back(DescribeLink(state, link, shown, separator));
-        if (picture.links.back().on_route) {
-            route_length += ValuesOf(state, link).length;
-            route_time += ValuesOf(state, link).time;
-        }
-    }
     if (!shown.route_rows.empty()) {
         picture.route_style = shown.criterion == Criterion::Traffic ? NetworkPicture::RouteStyle::Greedy
                                                                     : NetworkPicture::RouteStyle::Best;
-        picture.caption = RouteCaption(route_length, route_time, separator);
+        const RouteMeasure measure = MeasureRoute(state, shown.route_rows);
+        picture.caption = RouteCaption(measure.length, measure.time, separator);
     }
     return picture;
 }

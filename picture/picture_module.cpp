@@ -29,12 +29,12 @@ std::string WritePicture(const NetworkPicture& picture, const std::string& path)
 }  // namespace
 
 // Drawing needs fonts, hence a GUI application; it never shows anything, so no display.
-extern "C" int roadfinder_run_with_pictures(int argc, char** argv, CliMain run)
+extern "C" int roadfinder_run_with_pictures(int argc, char** argv, CliMain run, void* context)
 {
     qt_message_handler = qInstallMessageHandler(QuietMessageHandler);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
-    return run(argc, argv, &WritePicture);
+    return run(context, &WritePicture);
 }

@@ -9,10 +9,11 @@
 // Writes the picture as PNG or SVG by the file's extension: an error text, empty on success.
 using PictureWriter = std::string (*)(const NetworkPicture& picture, const std::string& path);
 
-// The command line's own main, run inside the application that the module makes.
-using CliMain = int (*)(int argc, char** argv, PictureWriter writer);
+// The command line's own run, inside the application that the module makes; `context` is
+// what the command line read from its arguments, passed through untouched.
+using CliMain = int (*)(void* context, PictureWriter writer);
 
 // The symbol the command line looks up.
-extern "C" int roadfinder_run_with_pictures(int argc, char** argv, CliMain run);
+extern "C" int roadfinder_run_with_pictures(int argc, char** argv, CliMain run, void* context);
 
 constexpr const char* kPictureEntryPoint = "roadfinder_run_with_pictures";

@@ -59,3 +59,20 @@ void VisitByTime(WorkingState& state, const DList* node, const std::string& dest
         return LinkWeights{n.left_time, n.right_time};
     });
 }
+
+std::vector<FoundPath> EnumerateAllPaths(WorkingState& state)
+{
+    // Names are UTF-8 text, where the byte 0xFF never occurs: no road stops the walk.
+    const std::string no_destination = "\xff";
+    state.path_list.assign(1, std::string());
+    state.path_distance.assign(1, 0.0);
+    state.path_rows.assign(1, std::vector<int>());
+    VisitByLength(state, &state.start_road, no_destination, 0);
+    std::vector<FoundPath> found;
+    for (size_t i = 0; i < state.path_list.size(); ++i)
+        found.push_back({std::move(state.path_list[i]), std::move(state.path_rows[i])});
+    state.path_list.clear();
+    state.path_distance.clear();
+    state.path_rows.clear();
+    return found;
+}

@@ -69,8 +69,11 @@ ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visito
     ShowOutcome outcome = best < 0 ? NoRoute()
                                    : Result(state.path_list[best],
                                             FloatToStr(state.path_distance[best], request.decimal_separator));
-    if (best >= 0)
+    if (best >= 0) {
         outcome.route_rows = state.path_rows[best];
+        for (const int row : outcome.route_rows)
+            outcome.route_names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
+    }
     state.path_list.clear();
     state.path_distance.clear();
     state.path_rows.clear();
@@ -106,6 +109,7 @@ ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
         path += kPathSeparator + route[i];
     ShowOutcome outcome = Result(path, IntToStr(state.total_distance));
     outcome.route_rows = RowsAlongNames(state, route);
+    outcome.route_names = route;
     return outcome;
 }
 

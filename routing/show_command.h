@@ -29,7 +29,8 @@ struct ShowOutcome {
     std::string memo;
     std::string edit;
     std::string message;
-    std::vector<int> route_rows;  // the shown route's roads as table rows (0-based), for drawing
+    std::vector<int> route_rows;           // the shown route's roads as table rows (0-based), for drawing
+    std::vector<std::string> route_names;  // the shown route's roads, in travel order
 };
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request);

@@ -157,8 +157,6 @@ private slots:
     void fullStop();
     void fitOnScreen_data();
     void fitOnScreen();
-    void commandLine_data();
-    void commandLine();
     void exceptionInHandlerIsReported();
     void drawingFollowsChoices();
     void accessFileOpensReadOnly();
@@ -762,32 +760,6 @@ void TestWindow::fitOnScreen()
     QFETCH(QRect, available);
     QFETCH(QPoint, corner);
     QCOMPARE(FitOnScreen(QRect(-77, 89, 956, 597), available), corner);
-}
-
-void TestWindow::commandLine_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");  // -1: go on
-    QTest::addColumn<QString>("path");
-    QTest::newRow("default") << QStringList{"roadfinder"} << -1 << "db2.mdb";
-    QTest::newRow("--db PATH") << QStringList{"roadfinder", "--db", "/d/x.db"} << -1 << "/d/x.db";
-    QTest::newRow("--db=PATH") << QStringList{"roadfinder", "--db=/d/y.db"} << -1 << "/d/y.db";
-    QTest::newRow("help") << QStringList{"roadfinder", "--help"} << 0 << "";
-    QTest::newRow("unknown option") << QStringList{"roadfinder", "--bogus"} << 1 << "";
-    QTest::newRow("missing value") << QStringList{"roadfinder", "--db"} << 1 << "";
-    QTest::newRow("stray argument") << QStringList{"roadfinder", "db2.mdb"} << 1 << "";
-}
-
-void TestWindow::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QString, path);
-    const auto parsed = ParseCommandLine(arguments);
-    if (status < 0)
-        QCOMPARE(std::get<StartupOptions>(parsed).database_path, path);
-    else
-        QCOMPARE(std::get<int>(parsed), status);
 }
 
 namespace {

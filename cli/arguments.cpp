@@ -1,0 +1,102 @@
+#include "arguments.h"
+
+#include <algorithm>
+
+namespace {
+
+const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& word)
+{
+    const auto found = std::find_if(specs.begin(), specs.end(), [&word](const OptionSpec& spec) {
+        return spec.name == word || (!spec.short_name.empty() && spec.short_name == word);
+    });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+bool IsOptionWord(const std::string& word)
+{
+    return word.size() > 1 && word[0] == '-';
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "「" + text + "」";
+}
+
+}  // namespace
+
+std::vector<OptionSpec> CommonOptionSpecs()
+{
+    return {{"--db", "PATH", "道路資料庫檔案（預設為目前資料夾中的 db2.mdb）", ""},
+            {"--version", "", "顯示版本", ""},
+            {"--help", "", "顯示這份說明", "-h"}};
+}
+
+ArgumentsOrError ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+{
+    ParsedArguments parsed;
+    bool only_words = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (only_words || !IsOptionWord(word)) {
+            parsed.words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            only_words = true;
+            continue;
+        }
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const OptionSpec* spec = FindSpec(specs, name);
+        if (!spec)
+            return {std::nullopt, "不明的選項" + Quoted(name) + "。"};
+        if (spec->value_name.empty()) {
+            if (equals != std::string::npos)
+                return {std::nullopt, "選項" + Quoted(spec->name) + "不接受值。"};
+            parsed.options[spec->name] = "";
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos)
+            value = word.substr(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        if (value.empty())
+            return {std::nullopt, "選項" + Quoted(spec->name) + "需要一個值（" + spec->value_name + "）。"};
+        if (parsed.options.count(spec->name))
+            return {std::nullopt, "選項" + Quoted(spec->name) + "只能指定一次。"};
+        parsed.options[spec->name] = value;
+    }
+    return {parsed, ""};
+}
+
+std::string OptionsHelp(const std::vector<OptionSpec>& specs)
+{
+    std::vector<std::string> heads;
+    size_t width = 0;
+    for (const OptionSpec& spec : specs) {
+        std::string head = spec.short_name.empty() ? "    " : spec.short_name + ", ";
+        head += spec.name + (spec.value_name.empty() ? "" : " " + spec.value_name);
+        width = std::max(width, head.size());
+        heads.push_back(head);
+    }
+    std::string text;
+    for (size_t i = 0; i < specs.size(); ++i)
+        text += "  " + heads[i] + std::string(width - heads[i].size() + 2, ' ') + specs[i].help + "\n";
+    return text;
+}
+
+std::string VersionText(const std::string& program)
+{
+    return program + " " + ROADFINDER_VERSION + "\n";
+}
+
+std::string MisuseText(const std::string& program, const std::string& error)
+{
+    return program + ": " + error + "\n請執行「" + program + " --help」查看用法。\n";
+}
+
+std::vector<std::string> ArgumentWords(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The one way both programs read their command line: options by name (`--db PATH`,
+// `--db=PATH`, flags), the rest as words in order. Pure C++, so it runs before Qt does.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit statuses shared by both programs.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // a message, a database or load error, output that could not be written
+constexpr int kExitMisuse = 2;  // arguments that make no sense
+
+struct OptionSpec {
+    std::string name;        // "--db"
+    std::string value_name;  // "PATH"; empty for a flag
+    std::string help;        // one line, Traditional Chinese
+    std::string short_name;  // "-h", or empty
+};
+
+struct ParsedArguments {
+    std::map<std::string, std::string> options;  // given options by long name; flags map to ""
+    std::vector<std::string> words;              // everything else, in order ("--" ends the options)
+};
+
+struct ArgumentsOrError {
+    std::optional<ParsedArguments> parsed;
+    std::string error;  // when not parsed: what is wrong, a sentence ending in 。
+};
+
+// The options both programs take: --db PATH, --version, -h/--help.
+std::vector<OptionSpec> CommonOptionSpecs();
+
+// `args` excludes the program name.
+[[nodiscard]] ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
+                                              const std::vector<OptionSpec>& specs);
+
+// The options' help lines, aligned, one per option.
+std::string OptionsHelp(const std::vector<OptionSpec>& specs);
+
+// "roadfinder-cli 0.1\n": the version both programs were built as.
+std::string VersionText(const std::string& program);
+
+// A misuse report for stderr: the prefixed error, then where to read the usage.
+std::string MisuseText(const std::string& program, const std::string& error);
+
+// argv without the program name, as UTF-8 bytes whatever the locale.
+std::vector<std::string> ArgumentWords(int argc, char** argv);

@@ -1,0 +1,106 @@
+#include "cli_query.h"
+
+#include "cli_options.h"
+#include "destination_candidates.h"
+#include "greedy_route.h"
+#include "json_text.h"
+#include "road_database.h"
+#include "road_loader.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kConnection = "roadfinder-cli";
+
+bool Contains(const std::vector<std::string>& items, const std::string& text)
+{
+    return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+}  // namespace
+
+bool LoadNetworkOrFail(const std::string& path, WorkingState& state, std::ostream& err)
+{
+    auto opened = OpenRoadDatabase(QString::fromStdString(path), kConnection);
+    if (auto* error = std::get_if<StorageError>(&opened)) {
+        err << error->message.toStdString() << '\n';
+        return false;
+    }
+    RoadDatabase database = std::get<RoadDatabase>(opened);
+    auto rows = ReadRoadRows(database, kRoadCount);
+    CloseRoadDatabase(database);
+    if (auto* error = std::get_if<StorageError>(&rows)) {
+        err << error->message.toStdString() << '\n';
+        return false;
+    }
+    if (const std::optional<LoadError> error = LoadRoadNetwork(std::get<RoadTable>(rows), state)) {
+        err << FormatLoadError(*error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+std::string NotAStartRoad(const std::string& start)
+{
+    return "「" + start + "」不在起點道路清單中。";
+}
+
+bool CheckStartRoad(const WorkingState& state, const std::string& start, std::ostream& err)
+{
+    if (Contains(state.start_items, start))
+        return true;
+    err << kCliName << ": " << NotAStartRoad(start) << '\n';
+    return false;
+}
+
+std::vector<std::string> PickStart(WorkingState& state, const std::string& start)
+{
+    ForgetChoices(state);
+    return ChooseStartRoad(state, start);
+}
+
+RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator)
+{
+    RouteAnswer answer;
+    answer.destinations = PickStart(state, query.start);
+    if (Contains(answer.destinations, query.destination))
+        ChooseDestination(state, query.destination);
+    answer.shown = ShowRoute(state, {query.start, query.destination, query.criterion, separator});
+    if (answer.shown.kind == ShowOutcome::Kind::Result)
+        answer.measure = MeasureRoute(state, answer.shown.route_rows);
+    return answer;
+}
+
+void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer)
+{
+    out += "{\"start\":";
+    AppendJsonString(out, query.start);
+    out += ",\"destination\":";
+    AppendJsonString(out, query.destination);
+    out += ",\"criterion\":";
+    AppendJsonString(out, CriterionName(query.criterion));
+    const ShowOutcome& shown = answer.shown;
+    if (shown.kind != ShowOutcome::Kind::Result) {
+        out += ",\"message\":";
+        AppendJsonString(out, shown.message);
+        out += '}';
+        return;
+    }
+    out += ",\"path\":";
+    AppendJsonStringArray(out, shown.route_names);
+    out += ",\"total\":";
+    AppendJsonNumberText(out, shown.edit);
+    out += ",\"length\":";
+    AppendJsonNumber(out, answer.measure.length);
+    out += ",\"time\":";
+    AppendJsonNumber(out, answer.measure.time);
+    out += '}';
+}
+
+std::string DecimalSeparator()
+{
+    return QLocale::system().decimalPoint().toStdString();
+}
