@@ -97,7 +97,8 @@ void TestCli::commands_data()
                                      << "從中山路－＞中正路－＞民權路－＞仁愛路\n12\n"
                                      << "";
     QTest::newRow("route by time") << QStringList{"--criterion", "time", "route", "中山路", "仁愛路"} << 0
-                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n"
+                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0" +
+                                          QLocale::system().decimalPoint() + "3\n"
                                    << "";
     QTest::newRow("route by traffic") << QStringList{"route", "中山路", "仁愛路", "--criterion=2"} << 0
                                       << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\n18\n"

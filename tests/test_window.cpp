@@ -714,7 +714,7 @@ void TestWindow::fullStop_data()
     QTest::newRow("digit") << "row 12"
                            << "row 12.";
     QTest::newRow("Chinese") << "找不到資料表"
-                             << "找不到資料表.";
+                             << "找不到資料表。";
     QTest::newRow("slash sorts after") << "a/"
                                        << "a/.";
     QTest::newRow("full stop") << "Done."
@@ -728,7 +728,9 @@ void TestWindow::fullStop_data()
     QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。"
                                        << "找不到資料庫檔案「db2.mdb」。";
     QTest::newRow("Chinese closing bracket") << "資料表「1」"
-                                             << "資料表「1」.";
+                                             << "資料表「1」。";
+    QTest::newRow("Chinese ending in a file name") << "無法開啟 db2.mdb"
+                                                   << "無法開啟 db2.mdb。";
     QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列"
                                      << "Field 'vw' not found.\n位置：第 2 列";
     QTest::newRow("empty") << ""
@@ -807,7 +809,8 @@ void TestWindow::drawingFollowsChoices()
     auto* show = Control<QPushButton>(session, "Button1");
     QTest::mouseClick(show, Qt::LeftButton);
     QCOMPARE(int(view->Picture().route_style), int(NetworkPicture::RouteStyle::Best));
-    QCOMPARE(QString::fromStdString(view->Picture().caption), QStringLiteral("距離 12　時間 0.3"));
+    QCOMPARE(QString::fromStdString(view->Picture().caption),
+             QStringLiteral("距離 12　時間 0%1").arg(QLocale::system().decimalPoint()) + "3");
     QVERIFY(view->Picture().roads[3].on_route && !view->Picture().roads[2].on_route);
     QTest::mouseClick(Control<QRadioButton>(session, "RadioButton2"), Qt::LeftButton);
     QTest::mouseClick(show, Qt::LeftButton);

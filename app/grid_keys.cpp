@@ -1,0 +1,54 @@
+#include "grid_keys.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
+namespace {
+
+bool TakesTabFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The next control in the window's tab order outside the grid (its cells' editors are inside).
+QWidget* NeighbourOutside(QWidget* grid, bool forward)
+{
+    for (QWidget* widget = grid;;) {
+        widget = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (widget == grid)
+            return nullptr;
+        if (!grid->isAncestorOf(widget) && widget->window() == grid->window() && TakesTabFocus(widget))
+            return widget;
+    }
+}
+
+class CtrlTabFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // ours, not a shortcut's
+            return true;
+        }
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        if (QWidget* next = NeighbourOutside(static_cast<QWidget*>(watched), forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+}  // namespace
+
+void LetCtrlTabLeave(QAbstractItemView* grid)
+{
+    grid->installEventFilter(new CtrlTabFilter(grid));
+}
