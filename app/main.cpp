@@ -3,10 +3,13 @@
 #include "arguments.h"
 #include "chinese_ui.h"
 #include "guarded_application.h"
+#include "small_screen.h"
 #include "startup.h"
 #include "tform1.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #include <iostream>
@@ -32,6 +35,8 @@ int main(int argc, char** argv)
     if (const int* exit_status = std::get_if<int>(&started))
         return *exit_status;
     const auto& session = std::get<std::unique_ptr<Session>>(started);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ScrollWhenScreenIsSmaller(*session->form, screen->availableGeometry());
     session->form->show();
     // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
     if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)

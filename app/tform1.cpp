@@ -1,9 +1,9 @@
 #include "tform1.h"
 
 #include "access_grid.h"
+#include "ctrl_tab.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
-#include "grid_keys.h"
 #include "network_view.h"
 #include "road_database.h"
 #include "road_grid.h"
@@ -82,6 +82,7 @@ TForm1::~TForm1() = default;
 void TForm1::SetUpForKeyboardAndReading()
 {
     LetCtrlTabLeave(ui_->DBGrid1);
+    LetCtrlTabLeave(ui_->Memo1);
     KeepTextReadableWhenDisabled(ui_->Edit1);
     // The first thing to do is to pick a start road (道路1, first in the tab order, does nothing).
     ui_->ComboBox1->setFocus();

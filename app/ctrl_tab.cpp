@@ -1,7 +1,7 @@
-#include "grid_keys.h"
+#include "ctrl_tab.h"
 
-#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace {
 
@@ -10,14 +10,14 @@ bool TakesTabFocus(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
-// The next control in the window's tab order outside the grid (its cells' editors are inside).
-QWidget* NeighbourOutside(QWidget* grid, bool forward)
+// The next control in the window's tab order outside `control` (a grid's cell editors are inside).
+QWidget* NeighbourOutside(QWidget* control, bool forward)
 {
-    for (QWidget* widget = grid;;) {
+    for (QWidget* widget = control;;) {
         widget = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
-        if (widget == grid)
+        if (widget == control)
             return nullptr;
-        if (!grid->isAncestorOf(widget) && widget->window() == grid->window() && TakesTabFocus(widget))
+        if (!control->isAncestorOf(widget) && widget->window() == control->window() && TakesTabFocus(widget))
             return widget;
     }
 }
@@ -48,7 +48,7 @@ protected:
 
 }  // namespace
 
-void LetCtrlTabLeave(QAbstractItemView* grid)
+void LetCtrlTabLeave(QWidget* control)
 {
-    grid->installEventFilter(new CtrlTabFilter(grid));
+    control->installEventFilter(new CtrlTabFilter(control));
 }
