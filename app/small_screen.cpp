@@ -30,6 +30,7 @@ bool ScrollWhenScreenIsSmaller(QWidget& form, const QRect& available)
     if (form.width() <= room.width() && form.height() <= room.height())
         return false;
     const QList<QWidget*> order = TabOrder(form);
+    QWidget* focus = form.focusWidget();  // moving a control takes the focus from it
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("FormContent"));
     content->setFixedSize(form.size());
@@ -46,6 +47,8 @@ bool ScrollWhenScreenIsSmaller(QWidget& form, const QRect& available)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);
     form.resize(form.size().boundedTo(room));
+    if (focus)
+        focus->setFocus();
     // Whatever brings a control the focus (Tab, Ctrl+Tab out of the grid, a click) scrolls it into view.
     QObject::connect(qApp, &QApplication::focusChanged, area, [area, content](QWidget*, QWidget* now) {
         if (!now || !content->isAncestorOf(now))

@@ -345,6 +345,7 @@ void TestKeyboard::smallScreenScrollsToEveryControl()
     session = Shown(std::move(session));
     QVERIFY(session);
     QVERIFY(form.width() <= 800 && form.height() <= 600);
+    QCOMPARE(Focused(), QStringLiteral("ComboBox1"));  // still where a user starts
     auto* area = form.findChild<QScrollArea*>();
     QVERIFY(area);
     QCOMPARE(Control<QWidget>(session, "DBGrid1")->geometry(), grid_place);
