@@ -11,9 +11,10 @@ bool InstallTraditionalChinese(QApplication& app)
 {
     InstallFontSubstitutes();
     // Windows do not inherit the form's font: without this, boxes and tooltips fall back to
-    // a Japanese CJK font, with "，" and "。" in the corner instead of the middle.
+    // a Japanese CJK font, with "，" and "。" in the corner instead of the middle. The form's
+    // own Ming face, so that no second CJK font is loaded.
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")});
+    font.setFamily(QStringLiteral("AR PL UMing TW"));
     QApplication::setFont(font);
 
     auto* translator = new QTranslator(&app);

@@ -99,9 +99,10 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
 
 void InstallFontSubstitutes()
 {
+    // MS Sans Serif has no Chinese glyphs: on a Traditional Chinese Windows its Chinese text
+    // came out in the system's Ming face too. One font file also keeps start-up light.
     QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")});
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("AR PL UMing TW"));
 }
 
 PictureColours LightColours()
