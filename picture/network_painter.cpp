@@ -105,35 +105,19 @@ void InstallFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("AR PL UMing TW"));
 }
 
+// In the order of PictureColours' members: background, ink, faint, road fill, start fill,
+// start edge, candidate fill, best route, greedy route.
 PictureColours LightColours()
 {
-    PictureColours colours;
-    colours.background = Qt::white;
-    colours.ink = QColor(0x44, 0x44, 0x44);
-    colours.faint = QColor(0xbb, 0xbb, 0xbb);
-    colours.road_fill = Qt::white;
-    colours.start_fill = QColor(0xd7, 0xf5, 0xd0);
-    colours.start_edge = QColor(0x2e, 0x7d, 0x32);
-    colours.candidate_fill = QColor(0xff, 0xf4, 0xc2);
-    colours.best_route = QColor(0x15, 0x65, 0xc0);
-    colours.greedy_route = QColor(0xe6, 0x51, 0x00);
-    return colours;
+    return {QColor(0xffffff), QColor(0x444444), QColor(0xbbbbbb), QColor(0xffffff), QColor(0xd7f5d0),
+            QColor(0x2e7d32), QColor(0xfff4c2), QColor(0x1565c0), QColor(0xe65100)};
 }
 
 // The same roles on a dark background: light ink, dark fills, brighter route colours.
 PictureColours DarkColours()
 {
-    PictureColours colours;
-    colours.background = QColor(0x26, 0x26, 0x26);
-    colours.ink = QColor(0xe0, 0xe0, 0xe0);
-    colours.faint = QColor(0x80, 0x80, 0x80);
-    colours.road_fill = QColor(0x33, 0x33, 0x33);
-    colours.start_fill = QColor(0x1b, 0x4d, 0x20);
-    colours.start_edge = QColor(0x81, 0xc7, 0x84);
-    colours.candidate_fill = QColor(0x4d, 0x40, 0x00);
-    colours.best_route = QColor(0x64, 0xb5, 0xf6);
-    colours.greedy_route = QColor(0xff, 0xa7, 0x26);
-    return colours;
+    return {QColor(0x262626), QColor(0xe0e0e0), QColor(0x808080), QColor(0x333333), QColor(0x1b4d20),
+            QColor(0x81c784), QColor(0x4d4000), QColor(0x64b5f6), QColor(0xffa726)};
 }
 
 PictureColours ColoursFor(const QColor& background)

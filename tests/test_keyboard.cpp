@@ -7,13 +7,13 @@
 #include "guarded_application.h"
 #include "message_boxes.h"
 #include "network_view.h"
+#include "sample_copy.h"
 #include "small_screen.h"
 #include "startup.h"
 #include "tform1.h"
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,8 +29,6 @@
 #include <memory>
 
 namespace {
-
-const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 
 // The designed tab order without Edit1, which is disabled and never takes the focus.
 const QStringList kTabOrder = {"Edit2",   "Edit3",        "Button2", "Memo1", "ComboBox1", "ComboBox2",
@@ -67,19 +65,10 @@ class TestKeyboard : public QObject {
     QTemporaryDir dir_;
     Boxes boxes_;
 
-    QString CopySample()
-    {
-        static int copies = 0;
-        const QString path = dir_.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
-        if (!QFile::copy(kSample, path))
-            qFatal("cannot copy %s", qPrintable(kSample));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
     std::unique_ptr<Session> Start()
     {
         boxes_ = Boxes{};
-        auto started = StartRoadfinder(StartupOptions{CopySample()}, boxes_.Capture());
+        auto started = StartRoadfinder(StartupOptions{CopySample(dir_)}, boxes_.Capture());
         if (!std::holds_alternative<std::unique_ptr<Session>>(started))
             return nullptr;
         return std::move(std::get<std::unique_ptr<Session>>(started));

@@ -9,6 +9,7 @@
 #include "road_database.h"
 #include "road_loader.h"
 #include "road_table_model.h"
+#include "sample_copy.h"
 #include "show_command.h"
 #include "startup.h"
 #include "tform1.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
 
 // Runs statements on the file through a connection of the test's own.
@@ -56,17 +56,6 @@ QVariant Query(const QString& path, const QString& sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return result;
-}
-
-// A fresh copy for every call: QFile::copy never overwrites.
-QString CopySample(const QTemporaryDir& dir)
-{
-    static int copies = 0;
-    const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
-    if (!QFile::copy(kSample, path))
-        qFatal("cannot copy %s", qPrintable(kSample));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
 }
 
 template <typename T>
