@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -105,6 +107,7 @@ private slots:
     void screenReaderNames();
     void drawingDescribesTheRoute();
     void questionsDefaultToCancelInChinese();
+    void menusAndTooltipsInTraditionalChinese();
     void totalReadableThoughDisabled_data();
     void totalReadableThoughDisabled();
     void smallScreenScrollsToEveryControl();
@@ -284,6 +287,27 @@ void TestKeyboard::questionsDefaultToCancelInChinese()
     QVERIFY(!agreed);
     captions.sort();
     QCOMPARE(captions, QStringList({"default=取消", "取消", "確定"}));
+}
+
+// The text boxes' right-click menu comes from Qt; boxes, tooltips and menus are windows of their
+// own and do not inherit the form's font.
+void TestKeyboard::menusAndTooltipsInTraditionalChinese()
+{
+    auto session = StartShown();
+    QVERIFY(session);
+    std::unique_ptr<QMenu> menu(Control<QLineEdit>(session, "Edit2")->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    QVERIFY(!texts.isEmpty());
+    for (const QString& text : texts)
+        QVERIFY2(
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; }),
+            qPrintable(texts.join('|')));
+    for (const char* kind : {"QMessageBox", "QTipLabel", "QMenu"})
+        QCOMPARE(QApplication::font(kind).family(), QStringLiteral("AR PL UMing TW"));
 }
 
 void TestKeyboard::totalReadableThoughDisabled_data()
