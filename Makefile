@@ -19,10 +19,13 @@ RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 q
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
-                  desktop-file-utils appstream bash-completion dpkg-dev file
+                  desktop-file-utils appstream bash-completion dpkg-dev file locales
+# The suite runs once more in a locale whose decimal separator is a comma.
+TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
-.PHONY: all deps deps-build deps-run deps-package build run test test-asan fuzz bench install package clean
+.PHONY: all deps deps-build deps-run deps-package locale build run test test-locale test-asan fuzz bench install package \
+        clean
 
 all: build
 
@@ -55,6 +58,16 @@ deps-package:
 deps:
 	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(XVFB_PACKAGES) $(TEST_PACKAGES))
 
+locale: deps
+	@locale -a | grep -qix '$(subst UTF-8,utf8,$(TEST_LOCALE))' || { \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Generating the locale $(TEST_LOCALE)"; localedef -i $(firstword $(subst ., ,$(TEST_LOCALE))) -f UTF-8 $(TEST_LOCALE); \
+	  else \
+	    echo "Missing locale $(TEST_LOCALE). Run as root:"; \
+	    echo "  localedef -i $(firstword $(subst ., ,$(TEST_LOCALE))) -f UTF-8 $(TEST_LOCALE)"; \
+	    exit 1; \
+	  fi; }
+
 $(BUILD_DIR)/build.ninja: CMakeLists.txt | deps-build
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 
@@ -72,10 +85,15 @@ run: deps-run build
 	  cd run && ../$(BUILD_DIR)/app/roadfinder; \
 	fi
 
-# The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery).
+# The suite runs as built, again under $(TEST_LOCALE) (numbers written "0,3"), and built with
+# AddressSanitizer and UBSan (no recovery).
 test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-locale
 	$(MAKE) --no-print-directory test-asan
+
+test-locale: build locale
+	cd $(BUILD_DIR) && LC_ALL=$(TEST_LOCALE) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON

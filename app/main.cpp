@@ -1,12 +1,15 @@
 // roadfinder: the window. Start-up lives in startup.cpp so that tests can run it.
 
 #include "arguments.h"
+#include "chinese_ui.h"
 #include "guarded_application.h"
-#include "network_painter.h"
+#include "small_screen.h"
 #include "startup.h"
 #include "tform1.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #include <iostream>
@@ -26,11 +29,14 @@ int main(int argc, char** argv)
     }
     GuardedApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg")));
-    InstallFontSubstitutes();
+    if (!InstallTraditionalChinese(app))
+        std::cerr << "roadfinder: 找不到 Qt 的繁體中文翻譯（qtbase_zh_TW.qm），Qt 自己的文字將以英文顯示。\n";
     auto started = StartRoadfinder(std::get<StartupOptions>(options));
     if (const int* exit_status = std::get_if<int>(&started))
         return *exit_status;
     const auto& session = std::get<std::unique_ptr<Session>>(started);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ScrollWhenScreenIsSmaller(*session->form, screen->availableGeometry());
     session->form->show();
     // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
     if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)

@@ -1,9 +1,10 @@
 #include "message_boxes.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,13 +12,18 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
            QMessageBox::StandardButton default_button)
 {
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
-    box.setDefaultButton(default_button);
-    // Qt's own captions would be English: no translation of Qt ships with the program.
-    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
-        ok->setText(QStringLiteral("確定"));
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
-        cancel->setText(QStringLiteral("取消"));
+    box.setDefaultButton(default_button);  // the buttons' captions come from Qt's own translation
     return box.exec();
+}
+
+// A line with any CJK character is a Chinese sentence, even when it ends in a file name;
+// messages of the database drivers are English.
+bool IsChinese(const QString& line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) {
+        return c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303f) ||
+               (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
+    });
 }
 
 }  // namespace
@@ -33,7 +39,7 @@ QString WithFullStop(const QString& text)
     if (QStringLiteral("。！？").contains(text.at(line_end - 1)))
         return text;
     QString result = text;
-    result.insert(line_end, QLatin1Char('.'));
+    result.insert(line_end, IsChinese(text.left(line_end)) ? QStringLiteral("。") : QStringLiteral("."));
     return result;
 }
 
@@ -49,8 +55,9 @@ Prompts MessageBoxPrompts(QWidget* parent)
         RunBox(owner, QMessageBox::Critical, WithFullStop(text), QMessageBox::Ok, QMessageBox::Ok);
     };
     prompts.confirm = [owner](const QString& text) {
+        // Enter must not destroy: the question's default answer is 取消.
         return RunBox(owner, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
-                      QMessageBox::Ok) == QMessageBox::Ok;
+                      QMessageBox::Cancel) == QMessageBox::Ok;
     };
     return prompts;
 }

@@ -19,5 +19,5 @@ Prompts MessageBoxPrompts(QWidget* parent);
 
 // Error texts end in a full stop when the first line's last character sorts after ".":
 // a letter, a digit or a Chinese character gets one; ".", "!" or ")" is kept as it is,
-// and so is the Chinese "。", "！" or "？".
+// and so is the Chinese "。", "！" or "？". A line with Chinese in it gets "。", others ".".
 QString WithFullStop(const QString& text);

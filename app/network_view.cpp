@@ -4,13 +4,46 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
+
+namespace {
+
+// What a screen reader says about the drawing: the route it shows, or what is picked.
+QString SpokenDescription(const NetworkPicture& picture)
+{
+    if (picture.greyed)
+        return QStringLiteral("道路資料表無法載入，圖中只有道路的連接方式。");
+    // Every link leads to a later row, so the route's roads in row order are its travel order.
+    QStringList route, candidates;
+    QString start;
+    for (const RoadFigure& road : picture.roads) {
+        const QString name = QString::fromStdString(road.label);
+        if (road.on_route)
+            route << name;
+        if (road.mark == RoadFigure::Mark::Start)
+            start = name;
+        else if (road.mark == RoadFigure::Mark::Candidate)
+            candidates << name;
+    }
+    if (!route.isEmpty()) {
+        return QStringLiteral("圖中標出的路徑：%1；%2。")
+            .arg(route.join(QStringLiteral("－＞")), QString::fromStdString(picture.caption));
+    }
+    if (!start.isEmpty()) {
+        return QStringLiteral("起點%1，可到達：%2。").arg(start, candidates.join(QStringLiteral("、")));
+    }
+    return QStringLiteral("六條道路與它們的連接，尚未標出路徑。");
+}
+
+}  // namespace
 
 NetworkView::NetworkView(QWidget* parent) : QWidget(parent) {}
 
 void NetworkView::SetPicture(NetworkPicture picture)
 {
     picture_ = std::move(picture);
+    setAccessibleDescription(SpokenDescription(picture_));
     update();
 }
 
@@ -29,7 +62,8 @@ void NetworkView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setTransform(PictureToWidget());
-    PaintNetwork(painter, picture_);
+    // Ink that reads on the window's background, light or dark theme.
+    PaintNetwork(painter, picture_, ColoursFor(palette().color(QPalette::Window)));
 }
 
 bool NetworkView::event(QEvent* event)

@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "access_grid.h"
+#include "ctrl_tab.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "network_view.h"
@@ -50,6 +51,14 @@ void MakePickOnly(QComboBox* box)
     QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
 }
 
+// A disabled box is drawn grey on grey; the total must still be read.
+void KeepTextReadableWhenDisabled(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+    widget->setPalette(palette);
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -65,9 +74,19 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    SetUpForKeyboardAndReading();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::SetUpForKeyboardAndReading()
+{
+    LetCtrlTabLeave(ui_->DBGrid1);
+    LetCtrlTabLeave(ui_->Memo1);
+    KeepTextReadableWhenDisabled(ui_->Edit1);
+    // The first thing to do is to pick a start road (道路1, first in the tab order, does nothing).
+    ui_->ComboBox1->setFocus();
+}
 
 void TForm1::SetPrompts(Prompts prompts)
 {

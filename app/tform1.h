@@ -44,6 +44,7 @@ private:
     void Button2Click();
     void Button3Click();
     void ShowMessage(const QString& text);
+    void SetUpForKeyboardAndReading();
     void RedrawNetwork();
 
     std::optional<QString> LoadNetwork(const RoadDatabase& database);

@@ -33,8 +33,12 @@ done
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-# The same settings for ours and the baselines: no display, and the window ends once shown.
-export QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_SHOW=1 XDG_RUNTIME_DIR=$WORK
+# The same settings for ours and the baselines: no display but a 1920 x 1080 screen (the
+# offscreen default, 800 x 800, is smaller than the window, which then starts in scroll bars),
+# and the window ends once shown.
+echo '{"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1}]}' \
+    > "$WORK/screen.json"
+export QT_QPA_PLATFORM="offscreen:configfile=$WORK/screen.json" ROADFINDER_QUIT_AFTER_SHOW=1 XDG_RUNTIME_DIR=$WORK
 export LC_ALL=C.UTF-8
 
 ROWS=()  # the table's lines, printed at the end
@@ -76,6 +80,17 @@ bench_core() {
             "—" "—" "< 2 µs" \
             "$(awk -v t="$ns" 'BEGIN { print (t < 2000 ? "yes" : "no") }')"
     done
+}
+
+# The window's start against the floor of any window that shows Chinese (an empty window with one
+# label of Chinese text: fontconfig, FreeType, a CJK font), and that floor against an empty window.
+bench_window_start() {
+    time_row "window, start to first show (offscreen) vs empty window with Chinese text" \
+        "'$WINDOW' --db '$WORK/six.db'" "'$BASE_WINDOW' --chinese" 1.25
+    memory_row "window, peak memory vs empty window with Chinese text" 1.2 --chinese "$WINDOW" --db "$WORK/six.db"
+    time_row "(why) empty window with one label of Chinese text vs empty window" \
+        "'$BASE_WINDOW' --chinese" "'$BASE_WINDOW'" -
+    memory_row "(why) the same, peak memory" - "" "$BASE_WINDOW" --chinese
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -125,11 +140,14 @@ peak_kb() {
     printf '%s\n' "${kb[@]}" | median
 }
 
+# memory_row MEASURE LIMIT BASELINE_FLAGS OURS...: peak memory of OURS against the empty window
+# run with BASELINE_FLAGS ("" or --chinese).
 memory_row() {
     echo "memory: $1" >&2
     local ours base
-    ours=$(peak_kb "${@:3}")
-    base=$(peak_kb "$BASE_WINDOW")
+    ours=$(peak_kb "${@:4}")
+    # shellcheck disable=SC2086 # the flags are words
+    base=$(peak_kb "$BASE_WINDOW" $3)
     [[ $ours == failed || $base == failed ]] && { row "$1" "failed" "—" "—" "≤ $2" "no"; return; }
     ROWS+=("$(awk -v m="$1" -v lim="$2" -v o="$ours" -v b="$base" 'BEGIN {
         r = o / b
@@ -166,12 +184,7 @@ main() {
         "'$CLI' --db '$WORK/six.db' $route" "'$BASE_SQL' '$WORK/six.db'" 1.3
     time_row "(why) the same QtSql program, also linked with Qt Gui + Svg" \
         "'$BASE_SQL_GUI' '$WORK/six.db'" "'$BASE_SQL' '$WORK/six.db'" -
-    time_row "window, start to first show (offscreen) vs empty window" \
-        "'$WINDOW' --db '$WORK/six.db'" "'$BASE_WINDOW'" 1.3
-    time_row "(why) empty window with one label of Chinese text" \
-        "'$BASE_WINDOW' --chinese" "'$BASE_WINDOW'" -
-    memory_row "window, peak memory vs empty window" 1.2 "$WINDOW" --db "$WORK/six.db"
-    memory_row "(why) empty window with one label of Chinese text" - "$BASE_WINDOW" --chinese
+    bench_window_start
     bench_batch
     time_row "CLI \`route\`, SQLite 1,000,000 rows vs 6" \
         "'$CLI' --db '$WORK/big.db' $route" "'$CLI' --db '$WORK/six.db' $route" 1.1

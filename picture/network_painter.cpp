@@ -13,12 +13,6 @@
 
 namespace {
 
-const QColor kInk(0x44, 0x44, 0x44);
-const QColor kFaint(0xbb, 0xbb, 0xbb);
-const QColor kStartFill(0xd7, 0xf5, 0xd0);
-const QColor kStartEdge(0x2e, 0x7d, 0x32);
-const QColor kCandidateFill(0xff, 0xf4, 0xc2);
-
 // The window's Chinese font; the program maps the name to an installed Traditional Chinese font.
 QFont PictureFont(int pixel_size)
 {
@@ -27,11 +21,16 @@ QFont PictureFont(int pixel_size)
     return font;
 }
 
-QColor LinkColour(const NetworkPicture& picture, const LinkFigure& link)
+QColor RouteColourOf(const PictureColours& colours, NetworkPicture::RouteStyle style)
+{
+    return style == NetworkPicture::RouteStyle::Greedy ? colours.greedy_route : colours.best_route;
+}
+
+QColor LinkColour(const NetworkPicture& picture, const LinkFigure& link, const PictureColours& colours)
 {
     if (picture.greyed || link.switched_off)
-        return kFaint;
-    return link.on_route ? RouteColour(picture.route_style) : kInk;
+        return colours.faint;
+    return link.on_route ? RouteColourOf(colours, picture.route_style) : colours.ink;
 }
 
 void PaintArrowHead(QPainter& painter, QPointF from, QPointF to, const QColor& colour)
@@ -45,9 +44,10 @@ void PaintArrowHead(QPainter& painter, QPointF from, QPointF to, const QColor& c
     painter.fillPath(head, colour);
 }
 
-void PaintLink(QPainter& painter, const NetworkPicture& picture, const LinkFigure& link)
+void PaintLink(QPainter& painter, const NetworkPicture& picture, const LinkFigure& link,
+               const PictureColours& colours)
 {
-    const QColor colour = LinkColour(picture, link);
+    const QColor colour = LinkColour(picture, link, colours);
     QPen pen(colour, link.on_route ? 3 : 1.4);
     if (picture.greyed || link.switched_off)
         pen.setStyle(Qt::DashLine);
@@ -58,26 +58,27 @@ void PaintLink(QPainter& painter, const NetworkPicture& picture, const LinkFigur
     if (link.label.empty())
         return;
     painter.setFont(PictureFont(11));
-    painter.setPen(link.switched_off ? kFaint : colour);
+    painter.setPen(link.switched_off ? colours.faint : colour);
     const QRectF box(link.label_at.x - 12, link.label_at.y - 7, 24, 14);
     painter.drawText(box, Qt::AlignCenter, QString::fromStdString(link.label));
 }
 
-void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigure& road)
+void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigure& road,
+               const PictureColours& colours)
 {
     const QRectF box(road.centre.x - picture.road_width / 2, road.centre.y - picture.road_height / 2,
                      picture.road_width, picture.road_height);
-    QColor fill = Qt::white, edge = picture.greyed ? kFaint : kInk;
+    QColor fill = colours.road_fill, edge = picture.greyed ? colours.faint : colours.ink;
     double edge_width = 1;
     if (road.mark == RoadFigure::Mark::Candidate)
-        fill = kCandidateFill;
+        fill = colours.candidate_fill;
     if (road.mark == RoadFigure::Mark::Start) {
-        fill = kStartFill;
-        edge = kStartEdge;
+        fill = colours.start_fill;
+        edge = colours.start_edge;
         edge_width = 2;
     }
     if (road.on_route) {
-        edge = RouteColour(picture.route_style);
+        edge = RouteColourOf(colours, picture.route_style);
         edge_width = 2.5;
     }
     painter.setPen(QPen(edge, edge_width));
@@ -88,7 +89,7 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
         return;
     const QFont font = PictureFont(13);
     painter.setFont(font);
-    painter.setPen(kInk);
+    painter.setPen(colours.ink);
     const QString name =
         QFontMetricsF(font).elidedText(QString::fromStdString(road.label), Qt::ElideRight, box.width() - 6);
     painter.drawText(box, Qt::AlignCenter, name);
@@ -98,27 +99,48 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
 
 void InstallFontSubstitutes()
 {
+    // MS Sans Serif has no Chinese glyphs: on a Traditional Chinese Windows its Chinese text
+    // came out in the system's Ming face too. One font file also keeps start-up light.
     QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("AR PL UMing TW")});
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("AR PL UMing TW"));
 }
 
-QColor RouteColour(NetworkPicture::RouteStyle style)
+// In the order of PictureColours' members: background, ink, faint, road fill, start fill,
+// start edge, candidate fill, best route, greedy route.
+PictureColours LightColours()
 {
-    return style == NetworkPicture::RouteStyle::Greedy ? QColor(0xe6, 0x51, 0x00) : QColor(0x15, 0x65, 0xc0);
+    return {QColor(0xffffff), QColor(0x444444), QColor(0xbbbbbb), QColor(0xffffff), QColor(0xd7f5d0),
+            QColor(0x2e7d32), QColor(0xfff4c2), QColor(0x1565c0), QColor(0xe65100)};
 }
 
-void PaintNetwork(QPainter& painter, const NetworkPicture& picture)
+// The same roles on a dark background: light ink, dark fills, brighter route colours.
+PictureColours DarkColours()
+{
+    return {QColor(0x262626), QColor(0xe0e0e0), QColor(0x808080), QColor(0x333333), QColor(0x1b4d20),
+            QColor(0x81c784), QColor(0x4d4000), QColor(0x64b5f6), QColor(0xffa726)};
+}
+
+PictureColours ColoursFor(const QColor& background)
+{
+    return background.lightness() < 128 ? DarkColours() : LightColours();
+}
+
+QColor RouteColour(NetworkPicture::RouteStyle style, const PictureColours& colours)
+{
+    return RouteColourOf(colours, style);
+}
+
+void PaintNetwork(QPainter& painter, const NetworkPicture& picture, const PictureColours& colours)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const LinkFigure& link : picture.links)
-        PaintLink(painter, picture, link);
+        PaintLink(painter, picture, link, colours);
     for (const RoadFigure& road : picture.roads)
-        PaintRoad(painter, picture, road);
+        PaintRoad(painter, picture, road, colours);
     if (!picture.caption.empty()) {
         painter.setFont(PictureFont(13));
-        painter.setPen(RouteColour(picture.route_style));
+        painter.setPen(RouteColourOf(colours, picture.route_style));
         const QRectF box(0, picture.caption_at.y - 10, picture.width, 20);
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(picture.caption));
     }

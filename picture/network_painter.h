@@ -12,10 +12,30 @@ class QPainter;
 // installed fonts with Traditional Chinese glyphs. Call once, before anything is drawn.
 void InstallFontSubstitutes();
 
-QColor RouteColour(NetworkPicture::RouteStyle style);
+// The drawing's colours, chosen to be read against `background`.
+struct PictureColours {
+    QColor background;
+    QColor ink;    // road edges and names, links, lengths
+    QColor faint;  // switched-off links, the shape of a network that did not load
+    QColor road_fill;
+    QColor start_fill;
+    QColor start_edge;
+    QColor candidate_fill;
+    QColor best_route;
+    QColor greedy_route;
+};
 
-// Paints in picture units: scale the painter first to fit another size.
-void PaintNetwork(QPainter& painter, const NetworkPicture& picture);
+PictureColours LightColours();  // files and light themes
+PictureColours DarkColours();
+// The light or the dark set, whichever reads on this background (a palette's window colour).
+PictureColours ColoursFor(const QColor& background);
+
+QColor RouteColour(NetworkPicture::RouteStyle style, const PictureColours& colours = LightColours());
+
+// Paints in picture units: scale the painter first to fit another size. Leaves the
+// background as it is.
+void PaintNetwork(QPainter& painter, const NetworkPicture& picture,
+                  const PictureColours& colours = LightColours());
 
 // Writes the picture as PNG or SVG, chosen by the file name's extension. Needs a
 // QGuiApplication. Returns an error text, empty on success.

@@ -97,7 +97,8 @@ void TestCli::commands_data()
                                      << "從中山路－＞中正路－＞民權路－＞仁愛路\n12\n"
                                      << "";
     QTest::newRow("route by time") << QStringList{"--criterion", "time", "route", "中山路", "仁愛路"} << 0
-                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n"
+                                   << "從中山路－＞中正路－＞民權路－＞仁愛路\n0" +
+                                          QLocale::system().decimalPoint() + "3\n"
                                    << "";
     QTest::newRow("route by traffic") << QStringList{"route", "中山路", "仁愛路", "--criterion=2"} << 0
                                       << "從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\n18\n"
@@ -299,10 +300,12 @@ void TestCli::jsonNumbersIgnoreLocale()
 
 void TestCli::pathsAndMatrixOfTheSample()
 {
+    // Times are written with the locale's decimal separator, as route writes its total.
     QCOMPARE(RunCli({"paths", "中山路"}, dir_.path()).out,
              QString("從中山路－＞中正路－＞民生路－＞忠孝路－＞仁愛路\t18\t0.4\n"
                      "從中山路－＞中正路－＞民權路－＞忠孝路－＞仁愛路\t19\t0.4\n"
-                     "從中山路－＞中正路－＞民權路－＞仁愛路\t12\t0.3\n"));
+                     "從中山路－＞中正路－＞民權路－＞仁愛路\t12\t0.3\n")
+                 .replace(QLatin1Char('.'), QLocale::system().decimalPoint()));
     QCOMPARE(RunCli({"paths", "民權路", "--json"}, dir_.path()).out,
              QString("[{\"path\":[\"民權路\",\"忠孝路\",\"仁愛路\"],\"length\":8,\"time\":0.2},"
                      "{\"path\":[\"民權路\",\"仁愛路\"],\"length\":1,\"time\":0.1}]\n"));

@@ -38,7 +38,8 @@ if ((hide)); then
     [[ -d $build ]] && mount -t tmpfs hidden "$build"
 fi
 cd "$work"
-"$root/bin/roadfinder-cli" --db roads.mdb route 中山路 仁愛路 --criterion time --picture route.png >route.txt
+# The total's decimal separator follows the locale: the expectation is written with a point.
+LC_ALL=C.UTF-8 "$root/bin/roadfinder-cli" --db roads.mdb route 中山路 仁愛路 --criterion time --picture route.png >route.txt
 printf '從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n' | diff - route.txt
 "$root/bin/roadfinder-cli" --db roads.mdb route 中山路 仁愛路 --picture route.svg >/dev/null
 head -c 8 route.png | od -An -c | grep -q 'P   N   G' || { echo "route.png is not a PNG"; exit 1; }

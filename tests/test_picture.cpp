@@ -50,6 +50,18 @@ Rows Links(const NetworkPicture& picture, bool (*pick)(const LinkFigure&))
     return links;
 }
 
+// WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& colour) {
+        auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 void Load(WorkingState& state, RoadTable table)
 {
     QVERIFY(!LoadRoadNetwork(table, state));
@@ -66,6 +78,8 @@ private slots:
     void marksAndTooltips();
     void greyedWhenNotLoaded();
     void routePixelsHaveTheRouteColour();
+    void coloursReadOnTheirBackground_data();
+    void coloursReadOnTheirBackground();
 };
 
 void TestPicture::routes_data()
@@ -184,6 +198,30 @@ void TestPicture::routePixelsHaveTheRouteColour()
             QCOMPARE(route_coloured, link.on_route);
         }
     }
+}
+
+void TestPicture::coloursReadOnTheirBackground_data()
+{
+    QTest::addColumn<QColor>("window");  // a theme's window colour
+    QTest::newRow("light theme") << QColor(0xef, 0xef, 0xef);
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("dark theme") << QColor(0x2d, 0x2d, 0x2d);
+    QTest::newRow("black") << QColor(Qt::black);
+}
+
+// Names and lengths are text (4.5:1 and more), the route and the edges are lines (3:1), and a
+// switched-off link is faint but still there.
+void TestPicture::coloursReadOnTheirBackground()
+{
+    QFETCH(QColor, window);
+    const PictureColours colours = ColoursFor(window);
+    for (const QColor& ground : {window, colours.road_fill, colours.start_fill, colours.candidate_fill})
+        QVERIFY2(Contrast(colours.ink, ground) >= 4.5,
+                 qPrintable(colours.ink.name() + " on " + ground.name()));
+    for (const QColor& line : {colours.best_route, colours.greedy_route, colours.start_edge})
+        QVERIFY2(Contrast(line, window) >= 3, qPrintable(line.name() + " on " + window.name()));
+    QVERIFY(Contrast(colours.faint, window) >= 1.5);
+    QVERIFY(Contrast(colours.faint, window) < Contrast(colours.ink, window));
 }
 
 QTEST_MAIN(TestPicture)

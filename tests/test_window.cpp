@@ -9,6 +9,7 @@
 #include "road_database.h"
 #include "road_loader.h"
 #include "road_table_model.h"
+#include "sample_copy.h"
 #include "show_command.h"
 #include "startup.h"
 #include "tform1.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
 
 // Runs statements on the file through a connection of the test's own.
@@ -56,17 +56,6 @@ QVariant Query(const QString& path, const QString& sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return result;
-}
-
-// A fresh copy for every call: QFile::copy never overwrites.
-QString CopySample(const QTemporaryDir& dir)
-{
-    static int copies = 0;
-    const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
-    if (!QFile::copy(kSample, path))
-        qFatal("cannot copy %s", qPrintable(kSample));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
 }
 
 template <typename T>
@@ -714,7 +703,7 @@ void TestWindow::fullStop_data()
     QTest::newRow("digit") << "row 12"
                            << "row 12.";
     QTest::newRow("Chinese") << "找不到資料表"
-                             << "找不到資料表.";
+                             << "找不到資料表。";
     QTest::newRow("slash sorts after") << "a/"
                                        << "a/.";
     QTest::newRow("full stop") << "Done."
@@ -728,7 +717,9 @@ void TestWindow::fullStop_data()
     QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。"
                                        << "找不到資料庫檔案「db2.mdb」。";
     QTest::newRow("Chinese closing bracket") << "資料表「1」"
-                                             << "資料表「1」.";
+                                             << "資料表「1」。";
+    QTest::newRow("Chinese ending in a file name") << "無法開啟 db2.mdb"
+                                                   << "無法開啟 db2.mdb。";
     QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列"
                                      << "Field 'vw' not found.\n位置：第 2 列";
     QTest::newRow("empty") << ""
@@ -807,7 +798,8 @@ void TestWindow::drawingFollowsChoices()
     auto* show = Control<QPushButton>(session, "Button1");
     QTest::mouseClick(show, Qt::LeftButton);
     QCOMPARE(int(view->Picture().route_style), int(NetworkPicture::RouteStyle::Best));
-    QCOMPARE(QString::fromStdString(view->Picture().caption), QStringLiteral("距離 12　時間 0.3"));
+    QCOMPARE(QString::fromStdString(view->Picture().caption),
+             QStringLiteral("距離 12　時間 0%1").arg(QLocale::system().decimalPoint()) + "3");
     QVERIFY(view->Picture().roads[3].on_route && !view->Picture().roads[2].on_route);
     QTest::mouseClick(Control<QRadioButton>(session, "RadioButton2"), Qt::LeftButton);
     QTest::mouseClick(show, Qt::LeftButton);
