@@ -575,10 +575,17 @@ QString RoadTableModel::ConflictLines(int row, const RowWrite& write) const
     for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit) {
         const QString column = shape_.columns[edit.key()];
         if (write.outcome == RowWrite::Outcome::Changed)
-            lines << QStringLiteral("欄位「%1」：資料庫中現在是 %2，您輸入的是 %3。")
+            lines << QStringLiteral("欄位「%1」：資料庫中現在是%2，您輸入的是%3。")
                          .arg(column, ValueText(write.stored.value(edit.key())), ValueText(edit.value()));
         else
-            lines << QStringLiteral("欄位「%1」：您輸入的是 %2。").arg(column, ValueText(edit.value()));
+            lines << QStringLiteral("欄位「%1」：您輸入的是%2。").arg(column, ValueText(edit.value()));
+    }
+    // What changed beside the user's edits tells a changed row from a different row.
+    for (int column = 0; column < write.stored.size(); ++column) {
+        const QVariant& was = target.as_read.values.value(column);
+        if (!target.edits.contains(column) && !SameValue(was, write.stored[column]))
+            lines << QStringLiteral("欄位「%1」：原本是%2，資料庫中現在是%3。")
+                         .arg(shape_.columns[column], ValueText(was), ValueText(write.stored[column]));
     }
     return lines.join(QLatin1Char('\n'));
 }
