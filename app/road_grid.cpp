@@ -1,20 +1,16 @@
 #include "road_grid.h"
 
-#include "cell_values.h"
 #include "grid_table_model.h"
+#include "road_cell_delegate.h"
 #include "road_database.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -27,53 +23,7 @@ constexpr int kBusyWaitMs = 3000;
 constexpr int kQuickRetryMs = 200;
 constexpr int kSlowRetryMs = 3000;
 
-// The text a cell shows and edits: every digit that the stored number has, no grouping.
-QString CellText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::Double)
-        return GridNumberText(value.toDouble());
-    return value.toString();
-}
-
 }  // namespace
-
-// Every cell is edited as text: a spin box would round a speed to two decimals and could
-// not hold an empty value. The model decides whether the text fits the column.
-class RoadCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* open_editor() const { return open_editor_; }
-
-    QString displayText(const QVariant& value, const QLocale&) const override { return CellText(value); }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setMaxLength(std::numeric_limits<int>::max());  // never cut: the model says what fits
-        open_editor_ = editor;
-        return editor;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (editor == open_editor_)
-            open_editor_ = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(CellText(index.data(Qt::EditRole)));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-    }
-
-private:
-    mutable QPointer<QWidget> open_editor_;
-};
 
 RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
     : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this))
