@@ -5,11 +5,13 @@
 #include "road_database.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 
 #include <memory>
 
@@ -112,6 +114,7 @@ void RoadGrid::DropUntouchedNewRows()
 bool RoadGrid::WriteRowAndSettle(int row)
 {
     const QScopedValueRollback<bool> writing(working_, true);
+    last_write_busy_ = false;
     for (;;) {
         const RowWrite write = model_->WriteRow(row);
         switch (write.outcome) {
@@ -123,7 +126,10 @@ bool RoadGrid::WriteRowAndSettle(int row)
             if (row >= model_->rowCount() || !model_->RowHasEdits(row))
                 return true;  // the user took what is stored
             continue;         // written only now that the user has answered
-        case RowWrite::Outcome::Busy: StartRetrying(write); return false;
+        case RowWrite::Outcome::Busy:
+            last_write_busy_ = true;
+            StartRetrying(write);
+            return false;
         case RowWrite::Outcome::Failed:
             if (write.worth_retrying)
                 StartRetrying(write);
@@ -337,17 +343,25 @@ bool RoadGrid::MayClose()
     DropUntouchedNewRows();
     poll_timer_.stop();
     retry_timer_.stop();
+    // A lock held by another program for a moment should not cost the user a question.
+    const QDeadlineTimer deadline(kBusyWaitMs);
     bool all_written = true;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->RowHasEdits(row) && !WriteRowAndSettle(row))
-            all_written = false;
+        bool written = !model_->RowHasEdits(row) || WriteRowAndSettle(row);
+        while (!written && last_write_busy_ && !deadline.hasExpired()) {
+            QThread::msleep(kQuickRetryMs);
+            written = WriteRowAndSettle(row);
+        }
+        all_written = all_written && written;
     }
     if (all_written)
         return true;
     const bool close =
         prompts_->confirm(QStringLiteral("有些修改還沒有寫入資料庫（表格中列首標有「！」的列）。\n\n"
                                          "關閉視窗會失去這些修改。仍要關閉嗎？"));
-    if (!close)
+    if (!close) {
         poll_timer_.start();
+        retry_timer_.start(kSlowRetryMs);
+    }
     return close;
 }

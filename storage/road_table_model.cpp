@@ -77,6 +77,9 @@ std::optional<QString> RoadTableModel::SelectRoadTable()
     if (auto problem = ReadShape())
         return problem;
     read_only_ = ReadOnlyAtOpen();
+    // Each statement waits this long for another program's lock, so that the window keeps
+    // repainting while the grid retries a write from a timer.
+    QSqlQuery(db_).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
     change_counter_ = ReadChangeCounter();
     std::vector<StoredRow> page;
     if (auto problem = ReadPageOrFail(nullptr, 0, page))
