@@ -87,7 +87,7 @@ run: deps-run build
 
 # The suite runs as built, again under $(TEST_LOCALE) (numbers written "0,3"), and built with
 # AddressSanitizer and UBSan (no recovery).
-test: deps build
+test: deps locale build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-locale
 	$(MAKE) --no-print-directory test-asan

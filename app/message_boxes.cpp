@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -24,6 +25,21 @@ bool IsChinese(const QString& line)
         return c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303f) ||
                (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
     });
+}
+
+int RunChoiceBox(QWidget* parent, const QString& text, const QString& first, const QString& second)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton* first_button = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* second_button = box.addButton(second, QMessageBox::RejectRole);
+    // Escape or the close button decides nothing: by default Qt would press the reject button.
+    box.setEscapeButton(box.addButton(QStringLiteral("稍後再決定"), QMessageBox::ActionRole));
+    box.setDefaultButton(first_button);
+    box.exec();
+    if (box.clickedButton() == first_button)
+        return 0;
+    return box.clickedButton() == second_button ? 1 : -1;
 }
 
 }  // namespace
@@ -58,6 +74,9 @@ Prompts MessageBoxPrompts(QWidget* parent)
         // Enter must not destroy: the question's default answer is 取消.
         return RunBox(owner, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
                       QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    prompts.choose = [owner](const QString& text, const QString& first, const QString& second) {
+        return RunChoiceBox(owner, text, first, second);
     };
     return prompts;
 }

@@ -1,6 +1,7 @@
 #include "access_database.h"
 
 #include "access_reader.h"
+#include "access_table_model.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& p
     auto read = ReadAccessRows(path, kRoadTable, 0, 0);
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
-    return RoadDatabase{path, QString(), DatabaseFormat::Access};
+    return RoadDatabase{path, QString(), DatabaseFormat::Access, {}};
 }
 
 std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)
@@ -24,4 +25,13 @@ std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& dat
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return ToRoadTable(std::get<AccessRows>(read));
+}
+
+std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                           QObject* parent)
+{
+    auto model = std::make_unique<AccessTableModel>(parent, database.path);
+    if (auto problem = model->Load())
+        return *problem;
+    return std::unique_ptr<GridTableModel>(std::move(model));
 }

@@ -1,51 +1,25 @@
-// The grid's table model: column types, rowid keys, transactions that keep failed edits.
+// The grid's table model for SQLite: column types, short reads, writes checked against the row as read.
 
 #include "road_table_model.h"
+#include "sqlite_fixture.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(ColumnAffinity)
+Q_DECLARE_METATYPE(RowWrite::Outcome)
 
-namespace {
-
-// A connection of its own on `path`; removed when the object goes.
-class Connection {
-public:
-    Connection(const QString& path, const QString& name, const QString& options = QString()) : name_(name)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase::database(name_, false).close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-    QVariant Run(const QString& sql) const
-    {
-        QSqlQuery query(db());
-        if (!query.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        return query.next() ? query.value(0) : QVariant();
-    }
-
-private:
-    QString name_;
-};
-
-}  // namespace
+using fixture::Connection;
 
 class TestRoadTableModel : public QObject {
     Q_OBJECT
@@ -139,32 +113,22 @@ private slots:
         }
     }
 
-    void rowsInRowidOrderWithHiddenKey()
-    {
-        Connection c(MakeTable(), QStringLiteral("m"));
-        RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        QCOMPARE(model.columnCount(), 4);
-        QCOMPARE(model.RowidColumn(), 3);
-        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data().toString(), QStringLiteral("C"));
-        QVERIFY(!(model.flags(model.index(0, model.RowidColumn())) & Qt::ItemIsEditable));
-    }
-
-    // Without the rowid key both identical rows would change, or both go.
+    // Rows 1 and 2 are identical: the write changes one of them, by its rowid.
     void identicalRowsStayApart()
     {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.RowAsRead(2).rowid, QVariant(3LL));
         QVERIFY(model.setData(model.index(1, model.fieldIndex("vw")), QStringLiteral("5")));
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(c.Run("SELECT group_concat(vw) FROM (SELECT vw FROM \"1\" ORDER BY rowid)").toString(),
-                 QStringLiteral("10.0,5.0,30.0"));
-        QVERIFY(model.removeRow(0));
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(c.Run("SELECT group_concat(rowid) FROM \"1\"").toString(), QStringLiteral("2,3"));
+        QCOMPARE(model.WriteRow(1).outcome, RowWrite::Outcome::Written);
+        QCOMPARE(fixture::TableText(path, "vw"), QStringLiteral("1|10.0\n2|5.0\n3|30.0"));
+        QCOMPARE(model.DeleteRowOrFail(0).outcome, RowWrite::Outcome::Written);
+        QCOMPARE(fixture::TableText(path, "vw"), QStringLiteral("2|5.0\n3|30.0"));
         QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.HasEdits());
     }
 
     void refusedValueIsNotTaken()
@@ -177,52 +141,166 @@ private slots:
         const QModelIndex number = model.index(0, model.fieldIndex("number"));
         QVERIFY(!model.setData(number, QStringLiteral("2.5")));
         QCOMPARE(number.data(), QVariant(1LL));
-        QVERIFY(!model.isDirty());
+        QVERIFY(!model.HasEdits());
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals[0].contains(QStringLiteral("number")));
     }
 
-    // Another program reading the file holds a lock that lets a write start but not commit:
-    // nothing may be written, the edit stays pending, and it is written once the lock is
-    // gone. Meanwhile the other rows cannot be edited.
-    void lockedFileKeepsEditUntilFree()
+    // The table is read in short reads: with only the first page shown, another program
+    // still writes at once, and the rest comes page by page in order.
+    void pagesHoldNoLock()
     {
-        const QString path = MakeTable();
-        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-        Connection other(path, QStringLiteral("other"));
+        const QString path = dir_.filePath(QStringLiteral("big.db"));
+        QCOMPARE(
+            fixture::Sqlite3(path,
+                             "CREATE TABLE \"1\" (n INTEGER);"
+                             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 600)"
+                             "INSERT INTO \"1\" SELECT i FROM k;"),
+            QString());
+        Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        const QModelIndex vw = model.index(2, model.fieldIndex("vw"));
-        QVERIFY(model.setData(vw, QStringLiteral("33")));
-        other.Run("BEGIN");
-        other.Run("SELECT count(*) FROM \"1\"");
-        const auto problem = model.WritePendingChanges();
-        QVERIFY(problem.has_value());
-        QVERIFY2(problem->contains(QStringLiteral("locked")), qPrintable(*problem));
-        QCOMPARE(vw.data().toDouble(), 33.0);
-        QVERIFY(model.isDirty());
-        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
-        QVERIFY(model.flags(model.index(2, 1)) & Qt::ItemIsEditable);
-        other.Run("ROLLBACK");
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(other.Run("SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 33.0);
+        QCOMPARE(model.rowCount(), 256);
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(fixture::Sqlite3(path, "UPDATE \"1\" SET n = -n WHERE n = 600;"), QString());
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.index(599, 0).data(), QVariant(-600LL));
+        QCOMPARE(model.index(300, 0).data(), QVariant(301LL));
     }
 
-    void readOnlyFileKeepsEdit()
+    // Tables that rowid cannot serve: a WITHOUT ROWID table pages and writes by its key; a
+    // table that has neither is shown read-only, with the reason.
+    void keyedAndUnkeyedTables()
     {
-        const QString path = MakeTable();
-        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const QString keyed = dir_.filePath(QStringLiteral("keyed.db"));
+        QCOMPARE(fixture::Sqlite3(
+                     keyed,
+                     "CREATE TABLE \"1\" (a INTEGER, b TEXT, vw REAL, PRIMARY KEY (b, a)) "
+                     "WITHOUT ROWID; INSERT INTO \"1\" VALUES (2, 'x', 1), (1, 'x', 2), (1, 'a', 3);"),
+                 QString());
+        {
+            Connection c(keyed, QStringLiteral("k"));
+            RoadTableModel model(nullptr, c.db());
+            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QCOMPARE(model.ReadOnlyReason(), std::nullopt);
+            QCOMPARE(model.index(1, 2).data(), QVariant(2.0));  // ordered by (b, a)
+            QVERIFY(model.setData(model.index(1, 2), QStringLiteral("7")));
+            QCOMPARE(model.WriteRow(1).outcome, RowWrite::Outcome::Written);
+            QCOMPARE(fixture::Sqlite3(
+                         keyed, "SELECT group_concat(vw, ',') FROM (SELECT vw FROM \"1\" ORDER BY b, a);"),
+                     QStringLiteral("3.0,7.0,1.0"));
+        }
+        const QString unkeyed = dir_.filePath(QStringLiteral("unkeyed.db"));
+        QCOMPARE(
+            fixture::Sqlite3(unkeyed,
+                             "CREATE TABLE \"1\" (rowid, _rowid_, oid); INSERT INTO \"1\" VALUES (1, 2, 3);"),
+            QString());
+        Connection c(unkeyed, QStringLiteral("u"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        QVERIFY(model.insertRow(model.rowCount()));
-        QVERIFY(model.setData(model.index(3, model.fieldIndex("roadname")), QStringLiteral("D")));
-        const auto problem = model.WritePendingChanges();
-        QVERIFY(problem.has_value());
-        QVERIFY2(problem->contains(QStringLiteral("readonly")), qPrintable(*problem));
-        QCOMPARE(model.rowCount(), 4);
-        QCOMPARE(model.index(3, model.fieldIndex("roadname")).data().toString(), QStringLiteral("D"));
-        QCOMPARE(c.Run("SELECT count(*) FROM \"1\"").toInt(), 3);
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.ReadOnlyReason().has_value());
+        QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("主鍵")));
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // A write that cannot land says why, keeps the edit, and leaves the file as it was; the
+    // kinds that may pass by themselves are worth retrying.
+    void writeFailuresAreToldApart_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<RowWrite::Outcome>("outcome");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("another program holds the lock")
+            << "lock" << RowWrite::Outcome::Busy << "正被其他程式使用中" << false;
+        QTest::newRow("no room for the row") << "full" << RowWrite::Outcome::Failed << "磁碟已滿" << true;
+        QTest::newRow("file moved away") << "moved" << RowWrite::Outcome::Failed << "已被刪除或取代" << false;
+    }
+    void writeFailuresAreToldApart()
+    {
+        QFETCH(QString, cause);
+        QFETCH(RowWrite::Outcome, outcome);
+        QFETCH(QString, told);
+        QFETCH(bool, retry);
+        const QString path = MakeTable();
+        const QString before = fixture::TableText(path);
+        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        RoadTableModel model(nullptr, c.db());  // the file is not watched: the write itself must tell
+        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        std::unique_ptr<fixture::LockHolder> lock;
+        QString typed = QStringLiteral("X");
+        if (cause == QLatin1String("lock"))
+            lock = std::make_unique<fixture::LockHolder>(path, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (cause == QLatin1String("full")) {
+            c.Run("PRAGMA max_page_count = " + c.Run("PRAGMA page_count").toString());
+            typed = QString(20000, QLatin1Char('x'));
+        }
+        const QString moved_to = path + QStringLiteral(".moved");
+        if (cause == QLatin1String("moved"))
+            QVERIFY(QFile::rename(path, moved_to));
+        QVERIFY(model.setData(model.index(2, model.fieldIndex("roadname")), typed));
+        const RowWrite write = model.WriteRow(2);
+        QCOMPARE(write.outcome, outcome);
+        QVERIFY2(write.message.contains(told), qPrintable(write.message));
+        QCOMPARE(write.worth_retrying, retry);
+        QVERIFY(model.RowHasEdits(2));
+        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data().toString(), typed);
+        QVERIFY(model.headerData(2, Qt::Vertical).toString().startsWith(QStringLiteral("！")));
+        lock.reset();
+        QCOMPARE(fixture::TableText(cause == QLatin1String("moved") ? moved_to : path), before);
         QVERIFY(!c.db().rollback());  // no transaction was left open
+    }
+
+    // A file this user may read but not write is read-only from the start, with the reason.
+    // root may write anything, so as root the test runs itself again as user nobody.
+    void fileWithoutWritePermission()
+    {
+        const QString given = qEnvironmentVariable("ROADFINDER_TEST_READONLY_DB");
+        if (!given.isEmpty()) {  // the run as nobody
+            Connection c(given, QStringLiteral("m"));
+            RoadTableModel model(nullptr, c.db(), FileIdentity{given, 0, 0});
+            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QVERIFY(model.ReadOnlyReason().has_value());
+            QVERIFY2(model.ReadOnlyReason()->contains(QStringLiteral("寫入權限")),
+                     qPrintable(*model.ReadOnlyReason()));
+            QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("A"));
+            return;
+        }
+        if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+            QSKIP("needs root, to run the check as another user");
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::ExeOther);
+        const QString path = shared.filePath(QStringLiteral("roads.db"));
+        QVERIFY(QFile::copy(MakeTable(), path));
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ROADFINDER_TEST_READONLY_DB"), path);
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral("runuser"),
+                    {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                     QCoreApplication::applicationFilePath(), QStringLiteral("fileWithoutWritePermission")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
+    // Opened read-only, the table says so before anything is typed.
+    void readOnlyOpenIsReadOnly()
+    {
+        Connection c(MakeTable(), QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        RoadTableModel model(nullptr, c.db());
+        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QVERIFY(model.ReadOnlyReason().has_value());
+        QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("唯讀")));
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("9")));
+        QVERIFY(!model.AppendNewRow());
     }
 };
 
