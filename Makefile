@@ -10,7 +10,7 @@ JOBS      ?= $(shell nproc)
 PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
              mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
              fonts-arphic-uming fonts-noto-cjk xvfb xauth libbenchmark-dev hyperfine \
-             clang libclang-rt-14-dev
+             clang libclang-rt-14-dev libqt6sql6-psql libpq-dev postgresql
 
 .PHONY: all deps build run test test-asan fuzz bench clean
 

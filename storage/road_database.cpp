@@ -1,6 +1,7 @@
 #include "road_database.h"
 
 #include "access_database.h"
+#include "server_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,8 @@ QString FormatProblem(const QString& path, DatabaseFormat format)
                    "檔案「%1」不是可讀取的資料庫（檔案開頭既不是 SQLite 也不是 Microsoft Access 的檔頭）。")
             .arg(shown);
     case DatabaseFormat::SQLite:
-    case DatabaseFormat::Access: break;
+    case DatabaseFormat::Access:
+    case DatabaseFormat::Server: break;
     }
     return QString();
 }
@@ -249,6 +251,8 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
 
 std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, const QString& connection_name)
 {
+    if (IsServerLocation(path))
+        return OpenServerRoadDatabase(path, connection_name);
     const DatabaseFormat format = DetectDatabaseFormat(path);
     if (format == DatabaseFormat::Access)
         return OpenAccessRoadDatabase(path);
@@ -275,6 +279,8 @@ std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database,
 {
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRows(database, max_rows);
+    if (database.format == DatabaseFormat::Server)
+        return ReadServerRoadRows(database, max_rows);
     const QSqlDatabase db = database.connection_name.isEmpty()
                                 ? QSqlDatabase()
                                 : QSqlDatabase::database(database.connection_name, false);
