@@ -39,6 +39,8 @@ start() {
              "install them with: apt-get install --no-install-recommends postgresql" >&2
         exit 77
     }
+    [[ -e $DIR ]] && stop  # left by a run that was killed
+    trap 'stop' ERR         # half a server is removed, not left running
     mkdir -p "$DIR"
     [[ $(id -u) == 0 ]] && chown postgres: "$DIR"
     as_server_user "$bin/initdb" -D "$DIR/data" -A trust -U "$(id -un)" -E UTF8 --locale=C.UTF-8 \
@@ -47,6 +49,7 @@ start() {
         -o "-c listen_addresses='' -c unix_socket_directories='$DIR' -p $PORT -c fsync=off" start \
         >/dev/null || { cat "$DIR/server.log" >&2; exit 1; }
     "$bin/psql" -h "$DIR" -p "$PORT" -d postgres -qAt -c 'CREATE DATABASE roadfinder' >/dev/null
+    trap - ERR
     uri
 }
 
