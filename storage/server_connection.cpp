@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,6 +19,38 @@ const QString kDriver = QStringLiteral("QPSQL");
 const char* const kDefaultConnectTimeout = "10";
 
 using Keywords = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// libpq's few functions used here. libpq comes with the QPSQL driver; loading it only for a server
+// location keeps it (and the Kerberos, LDAP and TLS libraries behind it) out of every file's start.
+struct Libpq {
+    decltype(&PQconninfoParse) conninfo_parse = nullptr;
+    decltype(&PQconndefaults) conndefaults = nullptr;
+    decltype(&PQconninfoFree) conninfo_free = nullptr;
+    decltype(&PQfreemem) freemem = nullptr;
+    decltype(&PQpingParams) ping_params = nullptr;
+};
+
+const Libpq* LoadLibpq()
+{
+    static const Libpq loaded = [] {
+        QLibrary library(QStringLiteral("pq"), 5);
+        Libpq functions;
+        if (!library.load())
+            return functions;
+        functions.conninfo_parse =
+            reinterpret_cast<decltype(&PQconninfoParse)>(library.resolve("PQconninfoParse"));
+        functions.conndefaults =
+            reinterpret_cast<decltype(&PQconndefaults)>(library.resolve("PQconndefaults"));
+        functions.conninfo_free =
+            reinterpret_cast<decltype(&PQconninfoFree)>(library.resolve("PQconninfoFree"));
+        functions.freemem = reinterpret_cast<decltype(&PQfreemem)>(library.resolve("PQfreemem"));
+        functions.ping_params = reinterpret_cast<decltype(&PQpingParams)>(library.resolve("PQpingParams"));
+        return functions;
+    }();
+    const bool complete = loaded.conninfo_parse && loaded.conndefaults && loaded.conninfo_free &&
+                          loaded.freemem && loaded.ping_params;
+    return complete ? &loaded : nullptr;
+}
 
 // A password in the URI itself would end up in shell history and process lists.
 bool HasPasswordInUri(const QString& uri)
@@ -37,6 +70,12 @@ struct ParsedUri {
 ParsedUri ParseUri(const QString& uri)
 {
     ParsedUri parsed;
+    const Libpq* libpq = LoadLibpq();
+    if (!libpq) {
+        parsed.problem =
+            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 libpq（套件 libpq5）。");
+        return parsed;
+    }
     if (HasPasswordInUri(uri)) {
         parsed.problem = QStringLiteral(
             "PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
@@ -45,11 +84,11 @@ ParsedUri ParseUri(const QString& uri)
     }
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
-        PQconninfoParse(uri.toUtf8().constData(), &error), &PQconninfoFree);
+        libpq->conninfo_parse(uri.toUtf8().constData(), &error), libpq->conninfo_free);
     if (!options) {
         parsed.problem = QStringLiteral("PostgreSQL 位址的格式不正確（%1）。")
                              .arg(QString::fromUtf8(error ? error : "").trimmed());
-        PQfreemem(error);
+        libpq->freemem(error);
         return parsed;
     }
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
@@ -71,7 +110,9 @@ QByteArray Value(const Keywords& keywords, const char* name)
 // What libpq would use for `name` when the URI leaves it out: the PG* variables, then its own default.
 QByteArray DefaultValue(const char* name)
 {
-    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> defaults(PQconndefaults(), &PQconninfoFree);
+    const Libpq* libpq = LoadLibpq();  // loaded: the URI was parsed with it
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> defaults(libpq->conndefaults(),
+                                                                          libpq->conninfo_free);
     for (const PQconninfoOption* option = defaults.get(); option && option->keyword; ++option) {
         if (qstrcmp(option->keyword, name) == 0)
             return option->val ? QByteArray(option->val) : QByteArray();
@@ -145,7 +186,7 @@ QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_t
     values.push_back(nullptr);
     const QString where = Describe(keywords);
     const QString detail = FirstLine(driver_text);
-    if (PQpingParams(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+    if (LoadLibpq()->ping_params(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
         return QStringLiteral(
                    "無法連上 %1：伺服器沒有回應；請確認主機名稱、連接埠，以及伺服器正在執行（%2）。")
             .arg(where, detail);

@@ -61,9 +61,10 @@ std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QSt
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    query.prepare(QStringLiteral("SELECT * FROM \"1\" ORDER BY %1 LIMIT ?").arg(std::get<QString>(order)));
-    query.addBindValue(std::max(max_rows, 0));
-    if (!query.exec())
+    // The limit is our own number; one statement is one round trip, a prepared one three.
+    const QString sql = QStringLiteral("SELECT * FROM \"1\" ORDER BY %1 LIMIT %2")
+                            .arg(std::get<QString>(order), QString::number(std::max(max_rows, 0)));
+    if (!query.exec(sql))
         return StorageError{DescribeServerError(uri, query.lastError())};
     RoadTable table;
     const QSqlRecord record = query.record();
