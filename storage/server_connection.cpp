@@ -57,7 +57,7 @@ bool HasPasswordInUri(const QString& uri)
 {
     static const QRegularExpression user_password(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"),
                                                   QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression password_option(QStringLiteral("[?&]password="),
+    static const QRegularExpression password_option(QStringLiteral("[?&](ssl)?password="),
                                                     QRegularExpression::CaseInsensitiveOption);
     return user_password.match(uri).hasMatch() || password_option.match(uri).hasMatch();
 }
