@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -18,6 +19,20 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("取消"));
     return box.exec();
+}
+
+int RunChoiceBox(QWidget* parent, const QString& text, const QString& first, const QString& second)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton* first_button = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* second_button = box.addButton(second, QMessageBox::RejectRole);
+    box.addButton(QStringLiteral("稍後再決定"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(first_button);
+    box.exec();
+    if (box.clickedButton() == first_button)
+        return 0;
+    return box.clickedButton() == second_button ? 1 : -1;
 }
 
 }  // namespace
@@ -51,6 +66,9 @@ Prompts MessageBoxPrompts(QWidget* parent)
     prompts.confirm = [owner](const QString& text) {
         return RunBox(owner, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
                       QMessageBox::Ok) == QMessageBox::Ok;
+    };
+    prompts.choose = [owner](const QString& text, const QString& first, const QString& second) {
+        return RunChoiceBox(owner, text, first, second);
     };
     return prompts;
 }

@@ -1,26 +1,31 @@
 #include "road_grid.h"
 
-#include "road_table_model.h"
+#include "cell_values.h"
+#include "grid_table_model.h"
+#include "road_database.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <limits>
 #include <memory>
 
 namespace {
 
 const QString kDeleteQuestion = QStringLiteral("要刪除這一筆資料嗎？");
-
-QString WriteProblem(const QString& database_message)
-{
-    return QStringLiteral("無法把修改寫入資料表「1」：%1").arg(database_message);
-}
+// Other programs' commits show within about a second; a poll costs one tiny query.
+constexpr int kPollMs = 500;
+// A lock is waited out with a busy cursor this long, then retried quietly.
+constexpr int kBusyWaitMs = 3000;
+constexpr int kQuickRetryMs = 200;
+constexpr int kSlowRetryMs = 3000;
 
 // The text a cell shows and edits: every digit that the stored number has, no grouping.
 QString CellText(const QVariant& value)
@@ -47,6 +52,7 @@ public:
     {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        editor->setMaxLength(std::numeric_limits<int>::max());  // never cut: the model says what fits
         open_editor_ = editor;
         return editor;
     }
@@ -73,39 +79,55 @@ RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
     : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this))
 {
     view_->setItemDelegate(delegate_);
-    view_->installEventFilter(this);
+    poll_timer_.setInterval(kPollMs);
+    connect(&poll_timer_, &QTimer::timeout, this, &RoadGrid::PollOutsideChanges);
+    connect(&retry_timer_, &QTimer::timeout, this, &RoadGrid::RetryUnwrittenRows);
 }
 
-std::optional<QString> RoadGrid::Open(const QSqlDatabase& database)
+RoadGrid::~RoadGrid()
 {
-    // QSqlTableModel would fall back to Qt's default connection: never for this grid.
-    if (!database.isOpen())
-        return QStringLiteral("資料庫沒有開啟");
-    auto model = std::make_unique<RoadTableModel>(this, database);
-    if (auto problem = model->SelectRoadTable())
-        return problem;
-    model_ = model.release();
-    connect(model_, &RoadTableModel::ValueRefused, this,
-            [this](const QString& message) { prompts_->show_error(message); });
+    if (busy_cursor_)
+        QApplication::restoreOverrideCursor();
+}
+
+std::optional<QString> RoadGrid::Open(const RoadDatabase& database)
+{
+    auto made = MakeGridModel(database, this);
+    if (auto* problem = std::get_if<QString>(&made))
+        return *problem;
+    model_ = std::get<std::unique_ptr<GridTableModel>>(made).release();
+    connect(model_, &GridTableModel::ValueRefused, this, [this](const QString& message) { Tell(message); });
+    connect(model_, &GridTableModel::ReadFailed, this, [this](const QString& message) { Tell(message); });
     view_->setModel(model_);
-    view_->setColumnHidden(model_->RowidColumn(), true);
+    viewport_ = view_->viewport();
+    view_->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
-    RestorePlace(5, 0, {});  // the loader's reading stopped on the sixth row
+    if (model_->rowCount() > 0) {  // the loader's reading stopped on the sixth row
+        const QScopedValueRollback<bool> own_move(moving_, true);
+        view_->setCurrentIndex(model_->index(std::min(5, model_->rowCount() - 1), 0));
+    }
+    poll_timer_.start();
     return std::nullopt;
+}
+
+void RoadGrid::Tell(const QString& message)
+{
+    const QScopedValueRollback<bool> boxed(working_, true);
+    prompts_->show_error(message);
 }
 
 void RoadGrid::OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (moving_ || !current.isValid() || !previous.isValid())
-        return;
-    if (!model_->RowHasChanges(previous.row()))
+    if (moving_ || !current.isValid() || !previous.isValid() || previous.row() >= model_->rowCount())
         return;
     if (model_->IsUntouchedNewRow(previous.row())) {
-        model_->revertRow(previous.row());  // new rows sit at the end: `current` keeps its row
+        DropRowKeepingPlace(previous.row());
         return;
     }
-    WriteKeepingPlace(current.row(), current.column());
+    if (model_->RowHasEdits(previous.row()))
+        WriteRowAndSettle(previous.row());
 }
 
 // Keys that end in a write (Insert, Ctrl+Delete, closing) take the cell being typed first.
@@ -117,58 +139,150 @@ void RoadGrid::CommitOpenEditor()
     }
 }
 
-// Removing a row moves the current cell, and the move must not come back here to drop or
-// write the very row Qt is still removing.
-void RoadGrid::DropUntouchedNewRows()
+bool RoadGrid::EditorIsOpen() const
 {
-    const QScopedValueRollback<bool> own_move(moving_, true);
-    for (int row = model_->rowCount() - 1; row >= 0 && model_->IsUntouchedNewRow(row); --row)
-        model_->revertRow(row);
+    return delegate_->open_editor() != nullptr;
 }
 
-bool RoadGrid::WriteKeepingPlace(int row, int column)
+// Removing a row moves the current cell, and the move must not come back here to drop or
+// write the very row that is being removed.
+void RoadGrid::DropRowKeepingPlace(int row)
 {
-    DropUntouchedNewRows();
-    QVector<int> widths;
-    for (int section = 0; section < model_->columnCount(); ++section)
-        widths << view_->horizontalHeader()->sectionSize(section);
-    if (auto problem = model_->WritePendingChanges()) {
-        prompts_->show_error(WriteProblem(*problem));
-        return false;
+    const QScopedValueRollback<bool> own_move(moving_, true);
+    model_->DropRow(row);
+}
+
+void RoadGrid::DropUntouchedNewRows()
+{
+    for (int row = model_->rowCount() - 1; row >= 0 && model_->IsUntouchedNewRow(row); --row)
+        DropRowKeepingPlace(row);
+}
+
+// One row's write to its end: stored, or the user asked, or left pending and marked.
+bool RoadGrid::WriteRowAndSettle(int row)
+{
+    const QScopedValueRollback<bool> writing(working_, true);
+    for (;;) {
+        const RowWrite write = model_->WriteRow(row);
+        switch (write.outcome) {
+        case RowWrite::Outcome::Written: told_.clear(); return true;
+        case RowWrite::Outcome::Changed:
+        case RowWrite::Outcome::Deleted:
+            if (!SettleConflict(row, write))
+                return false;
+            if (row >= model_->rowCount() || !model_->RowHasEdits(row))
+                return true;  // the user took what is stored
+            continue;         // written only now that the user has answered
+        case RowWrite::Outcome::Busy: StartRetrying(write); return false;
+        case RowWrite::Outcome::Failed:
+            if (write.worth_retrying)
+                StartRetrying(write);
+            else if (!told_.contains(write.message))
+                Tell(write.message);
+            told_ << write.message;
+            return false;
+        }
     }
-    RestorePlace(row, column, widths);  // a successful write re-reads the table
+}
+
+// False when the user put off the answer: the edit stays pending and marked.
+bool RoadGrid::SettleConflict(int row, const RowWrite& write)
+{
+    const bool deleted = write.outcome == RowWrite::Outcome::Deleted;
+    const QString what = deleted
+                             ? QStringLiteral("其他程式在您編輯時刪除了第 %1 筆資料，您的修改還沒有寫入：\n")
+                             : QStringLiteral("其他程式在您編輯時修改了第 %1 筆資料，您的修改還沒有寫入：\n");
+    const QString question = deleted
+                                 ? QStringLiteral("\n\n要把您的這一筆新增為新的一筆，還是放棄您的修改？")
+                                 : QStringLiteral("\n\n要保留您輸入的值並寫入，還是改用資料庫中現在的值？");
+    const QString text = what.arg(row + 1) + model_->ConflictLines(row, write) + question;
+    const int answer =
+        prompts_->choose(text, deleted ? QStringLiteral("新增為新的一筆") : QStringLiteral("保留我的值"),
+                         deleted ? QStringLiteral("放棄我的修改") : QStringLiteral("改用資料庫的值"));
+    if (answer < 0)
+        return false;
+    const QScopedValueRollback<bool> own_move(moving_, true);
+    model_->AcceptStoredRow(row, write, answer == 0);
     return true;
 }
 
-void RoadGrid::RestorePlace(int row, int column, const QVector<int>& widths)
+// A lock is waited out with a busy cursor for a few seconds; after that the user is told
+// once and the rows are retried quietly until they are stored.
+void RoadGrid::StartRetrying(const RowWrite& write)
 {
-    view_->setColumnHidden(model_->RowidColumn(), true);
-    for (int section = 0; section < widths.size() && section < model_->columnCount(); ++section)
-        view_->horizontalHeader()->resizeSection(section, widths[section]);
-    while (model_->rowCount() <= row && model_->canFetchMore())
-        model_->fetchMore();
-    row = std::min(row, model_->rowCount() - 1);
-    if (row < 0)
-        return;
-    moving_ = true;
-    view_->setCurrentIndex(model_->index(row, std::max(column, 0)));
-    moving_ = false;
+    if (!retry_timer_.isActive()) {
+        busy_since_.start();
+        retry_timer_.start(kQuickRetryMs);
+        if (!busy_cursor_)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        busy_cursor_ = true;
+    }
+    if (busy_cursor_ && busy_since_.elapsed() >= kBusyWaitMs) {
+        QApplication::restoreOverrideCursor();
+        busy_cursor_ = false;
+        retry_timer_.setInterval(kSlowRetryMs);
+        if (!told_.contains(write.message))
+            Tell(write.message);
+        told_ << write.message;
+    }
 }
 
-// New rows go to the end, where the table's rowid order will put them once written.
+// The row being edited is written when it is left, not under the user's hands.
+void RoadGrid::RetryUnwrittenRows()
+{
+    if (working_)
+        return;
+    const int current = view_->currentIndex().row();
+    bool pending = false;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (row == current || !model_->RowHasEdits(row))
+            continue;
+        pending = !WriteRowAndSettle(row) || pending;
+    }
+    if (pending)
+        return;
+    retry_timer_.stop();
+    if (busy_cursor_)
+        QApplication::restoreOverrideCursor();
+    busy_cursor_ = false;
+}
+
+void RoadGrid::PollOutsideChanges()
+{
+    if (working_ || !model_ || model_->HasEdits() || EditorIsOpen())
+        return;
+    const QScopedValueRollback<bool> polling(working_, true);
+    const OutsideChange change = model_->PollOutsideChanges();
+    if (change.file_gone)
+        Tell(*change.file_gone);
+    if (!change.rows_changed)
+        return;
+    const QModelIndex current = view_->currentIndex();
+    const int scrolled = view_->verticalScrollBar()->value();
+    if (auto problem = model_->RefreshOrFail())
+        Tell(*problem);
+    // A refresh with other rows starts a new list: the place is set back by position.
+    if (!view_->currentIndex().isValid() && current.isValid() && model_->rowCount() > 0) {
+        const QScopedValueRollback<bool> own_move(moving_, true);
+        view_->setCurrentIndex(
+            model_->index(std::min(current.row(), model_->rowCount() - 1), current.column()));
+        view_->verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+// New rows go to the end, where the table's order will put them once written.
 void RoadGrid::AppendRow()
 {
     CommitOpenEditor();
     const QModelIndex current = view_->currentIndex();
     DropUntouchedNewRows();
-    if (model_->isDirty() && !WriteKeepingPlace(current.row(), current.column()))
+    if (current.isValid() && current.row() < model_->rowCount() && model_->RowHasEdits(current.row()))
+        WriteRowAndSettle(current.row());
+    while (model_->canFetchMore(QModelIndex()))
+        model_->fetchMore(QModelIndex());
+    if (!model_->AppendNewRow())
         return;
-    while (model_->canFetchMore())
-        model_->fetchMore();
-    const int row = model_->rowCount();
-    if (!model_->insertRow(row))
-        return;
-    view_->setCurrentIndex(model_->index(row, std::max(current.column(), 0)));
+    view_->setCurrentIndex(model_->index(model_->rowCount() - 1, std::max(current.column(), 0)));
 }
 
 void RoadGrid::DeleteCurrentRow()
@@ -178,32 +292,74 @@ void RoadGrid::DeleteCurrentRow()
     if (!current.isValid() || !prompts_->confirm(kDeleteQuestion))
         return;
     const int row = current.row();
-    if (model_->headerData(row, Qt::Vertical).toString() == QLatin1String("*")) {
+    const QScopedValueRollback<bool> writing(working_, true);
+    for (;;) {
+        RowWrite write;
         {
             const QScopedValueRollback<bool> own_move(moving_, true);
-            model_->removeRow(row);  // never written: nothing to delete in the table
+            write = model_->DeleteRowOrFail(row);  // its unwritten changes go with it
         }
-        RestorePlace(row, current.column(), {});
-        return;
+        if (write.outcome == RowWrite::Outcome::Deleted) {
+            DropRowKeepingPlace(row);
+            Tell(QStringLiteral("這一筆資料已被其他程式刪除。"));
+        } else if (write.outcome == RowWrite::Outcome::Changed) {
+            const QString text =
+                QStringLiteral("其他程式在您刪除之前修改了第 %1 筆資料：\n%2\n\n仍要刪除它嗎？")
+                    .arg(row + 1)
+                    .arg(model_->ConflictLines(row, write));
+            if (!prompts_->confirm(text))
+                return;
+            model_->AcceptStoredRow(row, write, false);
+            continue;  // deleted only as it is stored now
+        } else if (write.outcome != RowWrite::Outcome::Written) {
+            Tell(write.message);
+        }
+        break;
     }
-    if (model_->RowHasChanges(row))
-        model_->revertRow(row);  // its unwritten changes go with it
-    if (model_->isDirty() && !WriteKeepingPlace(row, current.column()))
-        return;
-    model_->removeRow(row);
-    if (!WriteKeepingPlace(row, current.column()))
-        model_->revertRow(row);  // the row is still in the table: show it again
+    if (model_->rowCount() > 0) {
+        const QScopedValueRollback<bool> own_move(moving_, true);
+        view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), current.column()));
+    }
 }
 
 bool RoadGrid::IsOnLastRow() const
 {
     const QModelIndex current = view_->currentIndex();
-    return current.isValid() && current.row() == model_->rowCount() - 1 && !model_->canFetchMore();
+    return current.isValid() && current.row() == model_->rowCount() - 1 &&
+           !model_->canFetchMore(QModelIndex());
+}
+
+// What would change a read-only table: typing, F2, a double click, Insert, Ctrl+Delete,
+// Down past the last row.
+bool RoadGrid::IsChangeAttempt(const QEvent* event) const
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    switch (key->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_Insert: return true;
+    case Qt::Key_Delete: return modifiers == Qt::ControlModifier;
+    case Qt::Key_Down: return modifiers == Qt::NoModifier && IsOnLastRow();
+    default: return modifiers == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
 }
 
 bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != view_ || event->type() != QEvent::KeyPress || !model_)
+    if ((watched != view_ && watched != viewport_) || !model_)
+        return QObject::eventFilter(watched, event);
+    if (const std::optional<QString> reason = model_->ReadOnlyReason()) {
+        if (!IsChangeAttempt(event))
+            return QObject::eventFilter(watched, event);
+        const QScopedValueRollback<bool> boxed(working_, true);
+        prompts_->show_message(*reason);
+        return true;
+    }
+    if (watched != view_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -229,9 +385,19 @@ bool RoadGrid::MayClose()
         return true;
     CommitOpenEditor();
     DropUntouchedNewRows();
-    const auto problem = model_->WritePendingChanges();
-    if (!problem)
+    poll_timer_.stop();
+    retry_timer_.stop();
+    bool all_written = true;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->RowHasEdits(row) && !WriteRowAndSettle(row))
+            all_written = false;
+    }
+    if (all_written)
         return true;
-    return prompts_->confirm(WriteProblem(*problem) +
-                             QStringLiteral("\n\n關閉視窗會失去這些修改。仍要關閉嗎？"));
+    const bool close =
+        prompts_->confirm(QStringLiteral("有些修改還沒有寫入資料庫（表格中列首標有「！」的列）。\n\n"
+                                         "關閉視窗會失去這些修改。仍要關閉嗎？"));
+    if (!close)
+        poll_timer_.start();
+    return close;
 }

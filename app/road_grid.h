@@ -1,36 +1,43 @@
 #pragma once
-// DBGrid1's behaviour over the road table: writes a row's changes when the row is left,
-// inserts rows (Insert, Down past the last row) and deletes them (Ctrl+Delete) after a
-// question. Every write is one transaction; a failed one keeps the edit in the grid.
+// DBGrid1 over the road table, whatever kind of database holds it. An editable table writes
+// a row's changes when the row is left, inserts rows (Insert, Down past the last row) and
+// deletes them (Ctrl+Delete) after a question; a write that finds the row changed or gone
+// asks the user, one that meets a lock retries by itself, and a row not yet stored is
+// marked. A read-only table explains every attempt to change it. While nothing is being
+// edited the grid follows other programs' changes to the file.
 
 #include "message_boxes.h"
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QVector>
+#include <QSet>
+#include <QTimer>
 
 #include <optional>
 
+class GridTableModel;
 class QModelIndex;
-class QSqlDatabase;
 class QTableView;
 class RoadCellDelegate;
-class RoadTableModel;
+struct RoadDatabase;
+struct RowWrite;
 
 class RoadGrid : public QObject {
     Q_OBJECT
 public:
     // `prompts` belongs to the window and outlives the grid.
     RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent);
+    ~RoadGrid() override;
 
-    // Shows table "1" of `database` with its sixth row current; the database's message
-    // when the table cannot be read (the grid then stays empty).
-    std::optional<QString> Open(const QSqlDatabase& database);
+    // Shows table "1" of `database` with its sixth row current; the reason when the table
+    // cannot be read (the grid then stays empty).
+    std::optional<QString> Open(const RoadDatabase& database);
 
     // Writes what is pending before the window closes. When that fails the user decides:
     // true closes anyway, false keeps the window open.
     bool MayClose();
 
-    RoadTableModel* Model() const { return model_; }
+    GridTableModel* Model() const { return model_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,16 +45,30 @@ protected:
 private:
     void OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void CommitOpenEditor();
+    bool EditorIsOpen() const;
     void DropUntouchedNewRows();
-    bool WriteKeepingPlace(int row, int column);
-    void RestorePlace(int row, int column, const QVector<int>& widths);
+    void DropRowKeepingPlace(int row);
+    bool WriteRowAndSettle(int row);
+    bool SettleConflict(int row, const RowWrite& write);
+    void StartRetrying(const RowWrite& write);
+    void RetryUnwrittenRows();
+    void PollOutsideChanges();
+    void Tell(const QString& message);
     void AppendRow();
     void DeleteCurrentRow();
     bool IsOnLastRow() const;
+    bool IsChangeAttempt(const QEvent* event) const;
 
     QTableView* view_;
+    QObject* viewport_ = nullptr;  // kept: asking the view for it while it dies is not safe
     const Prompts* prompts_;
     RoadCellDelegate* delegate_;
-    RoadTableModel* model_ = nullptr;
-    bool moving_ = false;  // the grid itself moves the current cell
+    GridTableModel* model_ = nullptr;
+    bool moving_ = false;   // the grid itself moves the current cell
+    bool working_ = false;  // a write or a box is under way: timers wait
+    QTimer poll_timer_;     // other programs' changes
+    QTimer retry_timer_;    // rows whose write met a lock or a full disk
+    QElapsedTimer busy_since_;
+    bool busy_cursor_ = false;
+    QSet<QString> told_;  // failures already told, until a write succeeds
 };

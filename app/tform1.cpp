@@ -1,6 +1,5 @@
 #include "tform1.h"
 
-#include "access_grid.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "network_view.h"
@@ -14,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSqlDatabase>
 
 #include <string>
 #include <vector>
@@ -57,7 +55,6 @@ TForm1::TForm1(QWidget* parent)
 {
     ui_->setupUi(this);
     grid_ = new RoadGrid(ui_->DBGrid1, &prompts_, this);
-    access_grid_ = new AccessGrid(ui_->DBGrid1, &prompts_, this);
     MakePickOnly(ui_->ComboBox1);
     MakePickOnly(ui_->ComboBox2);
     connect(ui_->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Click);
@@ -88,11 +85,7 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
 void TForm1::FormCreate(const RoadDatabase& database)
 {
     const std::optional<QString> load_problem = LoadNetwork(database);
-    // The grid edits through Qt's SQLite driver; an Access file is read, never written.
-    const std::optional<QString> grid_problem =
-        database.format == DatabaseFormat::Access
-            ? access_grid_->Open(database.path)
-            : grid_->Open(QSqlDatabase::database(database.connection_name, false));
+    const std::optional<QString> grid_problem = grid_->Open(database);
     // One box: a table that cannot be read usually fails the grid for the same reason.
     RedrawNetwork();
     if (load_problem)

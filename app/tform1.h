@@ -16,7 +16,6 @@ namespace Ui {
 class TForm1;
 }
 class QCloseEvent;
-class AccessGrid;
 class RoadGrid;
 struct RoadDatabase;
 
@@ -53,5 +52,4 @@ private:
     WorkingState state_;
     PictureHighlight highlight_;  // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
-    AccessGrid* access_grid_;
 };

@@ -15,7 +15,7 @@ std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& p
     auto read = ReadAccessRows(path, kRoadTable, 0, 0);
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
-    return RoadDatabase{path, QString(), DatabaseFormat::Access};
+    return RoadDatabase{path, QString(), DatabaseFormat::Access, {}};
 }
 
 std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)

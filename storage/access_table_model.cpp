@@ -1,6 +1,9 @@
 #include "access_table_model.h"
 
-#include "road_table_model.h"
+#include "cell_values.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -21,7 +24,7 @@ QVariant Shown(const CellValue& cell)
 }  // namespace
 
 AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int first_page)
-    : QAbstractTableModel(parent), path_(path), first_page_(std::max(first_page, 1)), next_page_(first_page_)
+    : GridTableModel(parent), path_(path), first_page_(std::max(first_page, 1)), next_page_(first_page_)
 {
 }
 
@@ -102,4 +105,17 @@ void AccessTableModel::fetchMore(const QModelIndex& parent)
     for (auto& row : page)
         rows_.push_back(std::move(row));
     endInsertRows();
+}
+
+std::optional<QString> AccessTableModel::ReadOnlyReason() const
+{
+    const QFileInfo file(path_);
+    const QString copy =
+        QDir::toNativeSeparators(file.dir().filePath(file.completeBaseName() + "-sqlite.mdb"));
+    return QStringLiteral(
+               "Access 檔案「%1」以唯讀方式開啟，表格裡的資料不能修改、新增或刪除。\n\n"
+               "要修改資料，請先轉成可編輯的 SQLite 檔：\n"
+               "roadfinder-cli --db \"%1\" convert \"%2\"\n"
+               "然後用 roadfinder --db \"%2\" 開啟新檔。")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()), copy);
 }

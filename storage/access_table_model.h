@@ -3,12 +3,11 @@
 // the reader process as the user scrolls. Qt Core only.
 
 #include "access_reader.h"
-
-#include <QAbstractTableModel>
+#include "grid_table_model.h"
 
 #include <optional>
 
-class AccessTableModel : public QAbstractTableModel {
+class AccessTableModel : public GridTableModel {
     Q_OBJECT
 public:
     // `first_page` rows are read on Load; each later page is twice the one before.
@@ -25,11 +24,8 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
-    const QString& Path() const { return path_; }
-
-signals:
-    // A later page could not be read; the rows read so far stay.
-    void ReadFailed(const QString& message);
+    // Read-only, and how to convert the file into an editable one.
+    std::optional<QString> ReadOnlyReason() const override;
 
 private:
     // Each read makes the reader walk from the table's start, so pages grow as the user

@@ -1,6 +1,8 @@
 #include "road_database.h"
 
 #include "access_database.h"
+#include "access_table_model.h"
+#include "road_table_model.h"
 #include "server_database.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -262,7 +266,7 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, c
         return StorageError{QStringLiteral("無法開啟資料庫檔案「%1」：找不到 Qt 的 SQLite 驅動程式"
                                            "（QSQLITE，套件 libqt6sql6-sqlite）。")
                                 .arg(ShownPath(path))};
-    RoadDatabase database{path, connection_name, format};
+    RoadDatabase database{path, connection_name, format, {}};
     if (database.connection_name.isEmpty())
         database.connection_name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(database.connection_name))
@@ -272,6 +276,7 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, c
         CloseRoadDatabase(database);
         return StorageError{*problem};
     }
+    database.opened = FileIdentityOf(path).value_or(FileIdentity{path, 0, 0});
     return database;
 }
 
@@ -305,4 +310,33 @@ void CloseRoadDatabase(RoadDatabase& database)
         QSqlDatabase::removeDatabase(database.connection_name);
     }
     database.connection_name.clear();
+}
+
+std::optional<FileIdentity> FileIdentityOf(const QString& path)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{path, quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+std::variant<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database,
+                                                                     QObject* parent)
+{
+    if (database.format == DatabaseFormat::Access) {
+        auto model = std::make_unique<AccessTableModel>(parent, database.path);
+        if (auto problem = model->Load())
+            return *problem;
+        return std::unique_ptr<GridTableModel>(std::move(model));
+    }
+    const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
+    if (database.connection_name.isEmpty() || !db.isOpen())
+        return QStringLiteral("資料庫沒有開啟");
+    FileIdentity file = database.opened;
+    if (file.path.isEmpty())
+        file.path = database.path;
+    auto model = std::make_unique<RoadTableModel>(parent, db, file);
+    if (auto problem = model->SelectRoadTable())
+        return *problem;
+    return std::unique_ptr<GridTableModel>(std::move(model));
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 // SQLite files are read and written; Access files are read only, through a child process;
@@ -15,6 +16,21 @@ enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown, Server
 // Tells the file's format by its first bytes; the name never decides.
 // Missing: nothing at `path`. Unreadable: a directory, a special file, or no permission.
 DatabaseFormat DetectDatabaseFormat(const QString& path);
+
+// Where a file lives on disk: a file deleted, or replaced by another (mv, a restored
+// backup), is told apart from one changed in place.
+struct FileIdentity {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The identity of the file at `path` now; nothing when there is none.
+std::optional<FileIdentity> FileIdentityOf(const QString& path);
 
 struct StorageError {
     QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
@@ -28,6 +44,7 @@ struct RoadDatabase {
     QString path;             // as given to OpenRoadDatabase
     QString connection_name;  // empty once closed
     DatabaseFormat format = DatabaseFormat::Unknown;
+    FileIdentity opened;  // the file as it was opened (SQLite); zero when not known
 };
 
 // Opens `path` read-write and checks that it holds a readable table "1". Never creates a

@@ -1,183 +1,377 @@
 #include "road_table_model.h"
 
-#include <QLocale>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlIndex>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
-#include <cmath>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kRoadTable = QStringLiteral("1");
+// Rows per read: small enough that each read is over in a moment, whatever the table's size.
+constexpr int kPageRows = 256;
 
-// Typed numbers use "." or the system's own decimal separator.
-std::optional<double> ParseNumber(const QString& text)
+QString ValueText(const QVariant& value)
 {
-    bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-QString AsTypedText(const QVariant& value)
-{
+    if (value.isNull())
+        return QStringLiteral("（空白）");
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return value.toString();
+        return QStringLiteral("「%1」").arg(GridNumberText(value.toDouble()));
+    return QStringLiteral("「%1」").arg(value.toString());
 }
 
-std::variant<QVariant, QString> FitInteger(const QString& column, const QString& text)
+QString DriverLine(const QSqlError& error)
 {
-    bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
-    if (ok)
-        return QVariant(whole);
-    const std::optional<double> number = ParseNumber(text);
-    if (!number)
-        return QStringLiteral("欄位「%1」只能存放整數，「%2」不是數字").arg(column, text);
-    // 2^63 is exactly representable; anything at or beyond it does not fit a qlonglong.
-    if (*number != std::trunc(*number) || std::fabs(*number) >= 9223372036854775808.0)
-        return QStringLiteral("欄位「%1」只能存放整數，「%2」不是整數").arg(column, text);
-    return QVariant(qlonglong(*number));
+    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return QStringLiteral("\n（資料庫的訊息：%1）").arg(said);
 }
 
-std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString& column, const QString& text)
+bool SameValue(const QVariant& a, const QVariant& b)
 {
-    bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
-    if (ok && affinity == ColumnAffinity::Numeric)
-        return QVariant(whole);
-    const std::optional<double> number = ParseNumber(text);
-    if (!number)
-        return QStringLiteral("欄位「%1」只能存放數字，「%2」不是數字").arg(column, text);
-    return QVariant(*number);
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
 }
 
 }  // namespace
 
-QString GridNumberText(double value)
+bool RoadTableModel::SameIdentity(const StoredRow& a, const StoredRow& b) const
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    if (!SameValue(a.rowid, b.rowid))
+        return false;
+    for (int column : shape_.key_columns) {
+        if (!SameValue(a.values.value(column), b.values.value(column)))
+            return false;
+    }
+    return true;
 }
 
-// SQLite's own rules, in its order (datatype3.html, "Determination of column affinity").
-ColumnAffinity AffinityOfDeclaredType(const QString& declared_type)
+RoadTableModel::RoadTableModel(QObject* parent, const QSqlDatabase& database, const FileIdentity& file)
+    : GridTableModel(parent), db_(database), file_(file)
 {
-    const QString type = declared_type.toUpper();
-    if (type.contains(QLatin1String("INT")))
-        return ColumnAffinity::Integer;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
-        type.contains(QLatin1String("TEXT")))
-        return ColumnAffinity::Text;
-    if (type.contains(QLatin1String("BLOB")) || type.trimmed().isEmpty())
-        return ColumnAffinity::Blob;
-    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
-        type.contains(QLatin1String("DOUB")))
-        return ColumnAffinity::Real;
-    return ColumnAffinity::Numeric;
+    if (!file_.path.isEmpty() && file_.device == 0 && file_.inode == 0)
+        file_ = FileIdentityOf(file_.path).value_or(file_);
 }
 
-std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,
-                                                 const QVariant& value)
+QString RoadTableModel::Shown(const QString& what) const
 {
-    if (value.isNull())
-        return QVariant();
-    if (affinity == ColumnAffinity::Blob)
-        return value;
-    const QString text = AsTypedText(value);
-    if (affinity == ColumnAffinity::Text)
-        return QVariant(text);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QVariant();
-    if (affinity == ColumnAffinity::Integer)
-        return FitInteger(column, trimmed);
-    return FitNumber(affinity, column, trimmed);
+    return what.arg(QDir::toNativeSeparators(QFileInfo(file_.path).absoluteFilePath()));
 }
 
-RoadTableModel::RoadTableModel(QObject* parent, const QSqlDatabase& database)
-    : QSqlTableModel(parent, database)
+std::optional<QString> RoadTableModel::ReadShape()
 {
-    setEditStrategy(QSqlTableModel::OnManualSubmit);
-}
-
-std::optional<QString> RoadTableModel::ReadAffinities()
-{
-    QSqlQuery query(database());
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"1\")")))
         return query.lastError().text();
-    QVector<QString> names;
-    QVector<ColumnAffinity> affinities;
+    QVector<QPair<int, int>> key;  // (position in the key, column)
     while (query.next()) {
-        names << query.value(1).toString();
-        affinities << AffinityOfDeclaredType(query.value(2).toString());
+        shape_.columns << query.value(1).toString();
+        affinities_ << AffinityOfDeclaredType(query.value(2).toString());
+        if (query.value(5).toInt() > 0)
+            key << qMakePair(query.value(5).toInt(), int(shape_.columns.size()) - 1);
     }
+    if (shape_.columns.isEmpty())
+        return QStringLiteral("資料庫中沒有資料表「1」。");
+    std::sort(key.begin(), key.end());
+    for (const auto& part : key)
+        shape_.key_columns << part.second;
+    shape_.table = kRoadTable;
+    QSqlQuery without_rowid(db_);  // a WITHOUT ROWID table's key is named by index_info
+    if (!without_rowid.exec(QStringLiteral("PRAGMA index_info(\"1\")")))
+        return without_rowid.lastError().text();
+    if (without_rowid.next())
+        return std::nullopt;
     // rowid has two other names for a table that gives "rowid" to a column of its own.
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-        rowid_name_ = QLatin1String(alias);
-        if (!names.contains(rowid_name_, Qt::CaseInsensitive))
+        if (!shape_.columns.contains(QLatin1String(alias), Qt::CaseInsensitive)) {
+            shape_.rowid_name = QLatin1String(alias);
             break;
+        }
     }
-    affinities_ = affinities;
     return std::nullopt;
 }
 
 std::optional<QString> RoadTableModel::SelectRoadTable()
 {
-    setTable(kRoadTable);
-    if (lastError().isValid())
-        return lastError().text();
-    if (auto problem = ReadAffinities())
+    if (auto problem = ReadShape())
         return problem;
-    QSqlIndex key;
-    key.append(QSqlField(rowid_name_, QMetaType(QMetaType::LongLong), kRoadTable));
-    setPrimaryKey(key);
-    if (!select())
-        return lastError().text();
+    read_only_ = ReadOnlyAtOpen();
+    change_counter_ = ReadChangeCounter();
+    std::vector<StoredRow> page;
+    if (auto problem = ReadPageOrFail(nullptr, 0, page))
+        return problem;
+    beginResetModel();
+    rows_.clear();
+    for (StoredRow& row : page)
+        rows_.push_back(GridRow{std::move(row), {}, false, {}});
+    exhausted_ = page.size() < size_t(kPageRows);
+    endResetModel();
     return std::nullopt;
 }
 
-// BEGIN EXCLUSIVE takes the write lock before anything is written, so that a file locked
-// by another program fails here (nothing done) and not at COMMIT after the model re-read.
-std::optional<QString> RoadTableModel::WritePendingChanges()
+// Pages follow the stored order and start after the last row read, so no read is left
+// open between pages. A table with neither rowid nor key can only count.
+std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset,
+                                                      std::vector<StoredRow>& page) const
 {
-    if (!isDirty())
+    QStringList order;
+    QStringList after_names;
+    QVariantList bound;
+    if (!shape_.rowid_name.isEmpty()) {
+        order << QuotedName(shape_.rowid_name);
+        if (after)
+            bound << after->rowid;
+    } else {
+        for (int column : shape_.key_columns) {
+            order << QuotedName(shape_.columns[column]);
+            if (after)
+                bound << after->values.value(column);
+        }
+    }
+    QString sql = SelectRowsSql(shape_);
+    if (after && !order.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < order.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(order.join(", "), marks.join(", "));
+    }
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(", ");
+    sql += QStringLiteral(" LIMIT %1").arg(kPageRows);
+    if (order.isEmpty())
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(sql))
+        return query.lastError().text();
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    if (!query.exec())
+        return query.lastError().text();
+    while (query.next())
+        page.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
+    if (query.lastError().isValid())
+        return query.lastError().text();
+    return std::nullopt;
+}
+
+std::optional<QString> RoadTableModel::ReadOnlyAtOpen() const
+{
+    if (db_.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
+        return Shown(QStringLiteral("資料庫檔案「%1」以唯讀方式開啟，表格裡的資料不能修改、新增或刪除。"));
+    if (shape_.rowid_name.isEmpty() && shape_.key_columns.isEmpty())
+        return QStringLiteral(
+            "資料表「1」沒有主鍵，也沒有可用的 rowid，無法確定每一筆資料是哪一筆，"
+            "所以表格只能檢視，不能修改。");
+    if (file_.path.isEmpty())
         return std::nullopt;
-    QSqlDatabase db = database();
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-        return begin.lastError().text();
-    if (!submitAll()) {
-        const QString message = lastError().text();
-        db.rollback();
-        return message;
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        return message;
-    }
+    const QByteArray file = QFile::encodeName(file_.path);
+    struct statvfs volume {};
+    if (statvfs(file.constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        return Shown(
+            QStringLiteral("資料庫檔案「%1」位於唯讀的檔案系統上，表格裡的資料不能修改、新增或刪除。"));
+    if (access(file.constData(), W_OK) != 0)
+        return Shown(QStringLiteral("您沒有資料庫檔案「%1」的寫入權限，表格裡的資料不能修改、新增或刪除。"));
+    // SQLite writes its journal beside the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(file_.path).absolutePath());
+    if (access(folder.constData(), W_OK) != 0)
+        return Shown(
+            QStringLiteral("您沒有資料庫檔案「%1」所在資料夾的寫入權限（寫入時需要在該資料夾建立暫存檔），"
+                           "表格裡的資料不能修改、新增或刪除。"));
     return std::nullopt;
 }
 
-int RoadTableModel::RowidColumn() const
+std::optional<QString> RoadTableModel::FileGoneReason() const
 {
-    return fieldIndex(rowid_name_);
+    if (file_.path.isEmpty())
+        return std::nullopt;
+    const std::optional<FileIdentity> now = FileIdentityOf(file_.path);
+    if (!now)
+        return Shown(
+            QStringLiteral("資料庫檔案「%1」已被刪除或移走。表格裡的修改不會再寫入；"
+                           "請重新開啟程式。"));
+    if (!(*now == file_))
+        return Shown(
+            QStringLiteral("資料庫檔案「%1」已被另一個檔案取代（例如被覆蓋或還原）。為免寫到別的資料上，"
+                           "表格裡的修改不會再寫入；請重新開啟程式。"));
+    return std::nullopt;
 }
 
-bool RoadTableModel::RowHasChanges(int row) const
+std::optional<QString> RoadTableModel::ReadOnlyReason() const
 {
-    for (int column = 0; column < columnCount(); ++column) {
-        if (isDirty(index(row, column)))
+    return file_gone_ ? file_gone_ : read_only_;
+}
+
+QVariant RoadTableModel::ReadChangeCounter() const
+{
+    QSqlQuery query(db_);
+    if (!query.exec(SqliteDialect().changes_probe) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+OutsideChange RoadTableModel::PollOutsideChanges()
+{
+    OutsideChange change;
+    if (file_gone_)
+        return change;
+    if ((file_gone_ = FileGoneReason())) {
+        change.file_gone = file_gone_;
+        return change;
+    }
+    const QVariant counter = ReadChangeCounter();
+    change.rows_changed = counter != change_counter_;
+    change_counter_ = counter;
+    return change;
+}
+
+std::optional<QString> RoadTableModel::RefreshOrFail()
+{
+    std::vector<StoredRow> fresh;
+    bool exhausted = false;
+    while (!exhausted && (fresh.empty() || fresh.size() < rows_.size())) {
+        std::vector<StoredRow> page;
+        if (auto problem = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()), page))
+            return problem;
+        exhausted = page.size() < size_t(kPageRows);
+        for (StoredRow& row : page)
+            fresh.push_back(std::move(row));
+    }
+    bool same_rows = fresh.size() == rows_.size();
+    for (size_t i = 0; same_rows && i < fresh.size(); ++i)
+        same_rows = SameIdentity(fresh[i], rows_[i].as_read);
+    // The same rows keep the view's current cell and scroll; others make a new list.
+    if (!same_rows)
+        beginResetModel();
+    rows_.resize(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        rows_[i] = GridRow{std::move(fresh[i]), {}, false, {}};
+    exhausted_ = exhausted;
+    if (!same_rows)
+        endResetModel();
+    else if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return std::nullopt;
+}
+
+int RoadTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int RoadTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shape_.columns.size());
+}
+
+QVariant RoadTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const GridRow& row = rows_[size_t(index.row())];
+    if (role == Qt::ToolTipRole && !row.unwritten.isEmpty())
+        return QStringLiteral("尚未寫入：") + row.unwritten;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    const auto edit = row.edits.constFind(index.column());
+    return edit != row.edits.constEnd() ? *edit : row.as_read.values.value(index.column());
+}
+
+bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    auto fitted = FitValueToColumn(affinities_[index.column()], shape_.columns[index.column()], value);
+    if (auto* refusal = std::get_if<QString>(&fitted)) {
+        emit ValueRefused(*refusal);
+        return false;
+    }
+    GridRow& row = rows_[size_t(index.row())];
+    const QVariant& typed = std::get<QVariant>(fitted);
+    if (!row.is_new && SameValue(typed, row.as_read.values.value(index.column())))
+        row.edits.remove(index.column());  // typed back to what is stored: nothing to write
+    else
+        row.edits[index.column()] = typed;
+    emit dataChanged(index, index);
+    emit headerDataChanged(Qt::Vertical, index.row(), index.row());
+    return true;
+}
+
+QVariant RoadTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal)
+        return role == Qt::DisplayRole ? QVariant(shape_.columns.value(section)) : QVariant();
+    if (section < 0 || size_t(section) >= rows_.size())
+        return QVariant();
+    const GridRow& row = rows_[size_t(section)];
+    if (role == Qt::ToolTipRole && !row.unwritten.isEmpty())
+        return QStringLiteral("尚未寫入：") + row.unwritten;
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (row.is_new)
+        return QStringLiteral("*");
+    // A row whose edits could not be stored says so in its header until they are.
+    return row.unwritten.isEmpty() ? QString::number(section + 1) : QStringLiteral("！%1").arg(section + 1);
+}
+
+Qt::ItemFlags RoadTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!ReadOnlyReason() && data(index).typeId() != QMetaType::QByteArray)
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool RoadTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !exhausted_;
+}
+
+void RoadTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const StoredRow* last = nullptr;
+    for (auto row = rows_.rbegin(); row != rows_.rend() && !last; ++row) {
+        if (!row->is_new)
+            last = &row->as_read;
+    }
+    std::vector<StoredRow> page;
+    if (auto problem = ReadPageOrFail(last, int(rows_.size()), page)) {
+        exhausted_ = true;
+        emit ReadFailed(*problem);
+        return;
+    }
+    exhausted_ = page.size() < size_t(kPageRows);
+    if (page.empty())
+        return;
+    // New rows stay last, after every stored row.
+    size_t first = rows_.size();
+    while (first > 0 && rows_[first - 1].is_new)
+        --first;
+    beginInsertRows(QModelIndex(), int(first), int(first + page.size()) - 1);
+    std::vector<GridRow> fetched;
+    for (StoredRow& row : page)
+        fetched.push_back(GridRow{std::move(row), {}, false, {}});
+    rows_.insert(rows_.begin() + std::ptrdiff_t(first), fetched.begin(), fetched.end());
+    endInsertRows();
+}
+
+bool RoadTableModel::RowHasEdits(int row) const
+{
+    return !rows_[size_t(row)].edits.isEmpty();
+}
+
+bool RoadTableModel::HasEdits() const
+{
+    for (const GridRow& row : rows_) {
+        if (!row.edits.isEmpty())
             return true;
     }
     return false;
@@ -185,53 +379,206 @@ bool RoadTableModel::RowHasChanges(int row) const
 
 bool RoadTableModel::IsUntouchedNewRow(int row) const
 {
-    if (headerData(row, Qt::Vertical).toString() != QLatin1String("*"))
+    return rows_[size_t(row)].is_new && rows_[size_t(row)].edits.isEmpty();
+}
+
+bool RoadTableModel::AppendNewRow()
+{
+    if (ReadOnlyReason())
         return false;
-    for (int column = 0; column < columnCount(); ++column) {
-        if (!data(index(row, column)).isNull())
-            return false;
-    }
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    GridRow row;
+    row.is_new = true;
+    row.as_read.values.resize(shape_.columns.size());
+    rows_.push_back(std::move(row));
+    endInsertRows();
     return true;
 }
 
-bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+void RoadTableModel::DropRow(int row)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() >= affinities_.size())
-        return QSqlTableModel::setData(index, value, role);
-    const QString column = headerData(index.column(), Qt::Horizontal).toString();
-    auto fitted = FitValueToColumn(affinities_[index.column()], column, value);
-    if (auto* refusal = std::get_if<QString>(&fitted)) {
-        emit ValueRefused(*refusal);
-        return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
+void RoadTableModel::SetUnwritten(int row, const QString& why)
+{
+    rows_[size_t(row)].unwritten = why;
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ToolTipRole});
+}
+
+// What is stored is what the grid shows: the row is read back after its write.
+void RoadTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
+{
+    GridRow& written = rows_[size_t(row)];
+    QSqlError error;
+    if (auto stored = ReadRowByIdentity(db_, SqliteDialect(), shape_, identity, error)) {
+        written.as_read = *stored;
+    } else {
+        for (auto edit = written.edits.begin(); edit != written.edits.end(); ++edit)
+            written.as_read.values[edit.key()] = edit.value();
+        written.as_read.rowid = identity.rowid;
     }
-    return QSqlTableModel::setData(index, std::get<QVariant>(fitted), role);
+    written.edits.clear();
+    written.is_new = false;
+    SetUnwritten(row, QString());
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-// One row at a time: while a row holds changes that could not be written, the others
-// stay read-only, so a transaction never carries more than one row's changes.
-Qt::ItemFlags RoadTableModel::flags(const QModelIndex& index) const
+RowWrite RoadTableModel::Failure(int row, const QSqlError& error)
 {
-    Qt::ItemFlags result = QSqlTableModel::flags(index);
-    const bool blocked = index.column() >= affinities_.size() ||
-                         data(index).typeId() == QMetaType::QByteArray ||
-                         (isDirty() && !RowHasChanges(index.row()));
-    if (blocked)
-        result &= ~Qt::ItemIsEditable;
-    return result;
+    RowWrite write;
+    write.outcome = RowWrite::Outcome::Failed;
+    const QString detail = DriverLine(error);
+    switch (SqliteDialect().classify(error)) {
+    case SqlFailure::Busy:
+        write.outcome = RowWrite::Outcome::Busy;
+        write.message = Shown(QStringLiteral("資料庫檔案「%1」正被其他程式使用中，這一筆的修改還沒有寫入；"
+                                             "程式會自己再試，您也可以繼續編輯。")) +
+                        detail;
+        break;
+    case SqlFailure::ReadOnly:
+        write.message = Shown(QStringLiteral("資料庫檔案「%1」不能寫入（唯讀），這一筆的修改沒有寫入。"
+                                             "請檢查檔案的權限後重新開啟程式。")) +
+                        detail;
+        break;
+    case SqlFailure::FileGone:
+        file_gone_ =
+            FileGoneReason().value_or(Shown(QStringLiteral("資料庫檔案「%1」已被刪除或取代，"
+                                                           "修改不會再寫入；請重新開啟程式。")));
+        write.message = *file_gone_;
+        break;
+    case SqlFailure::DiskFull:
+        write.worth_retrying = true;
+        write.message = Shown(QStringLiteral("磁碟已滿，這一筆的修改沒有寫入資料庫檔案「%1」。"
+                                             "請騰出磁碟空間；程式會自己再試。")) +
+                        detail;
+        break;
+    case SqlFailure::InputOutput:
+        write.worth_retrying = true;
+        write.message = Shown(QStringLiteral("寫入資料庫檔案「%1」時發生輸入輸出錯誤，這一筆的修改沒有寫入；"
+                                             "程式會自己再試。")) +
+                        detail;
+        break;
+    case SqlFailure::Other:
+        write.message =
+            Shown(QStringLiteral("無法把這一筆的修改寫入資料庫檔案「%1」的資料表「1」。")) + detail;
+        break;
+    }
+    SetUnwritten(row, write.message.section(QLatin1Char('\n'), 0, 0));
+    return write;
 }
 
-QString RoadTableModel::selectStatement() const
+// The check found the row not as read: say whether it changed or went.
+RowWrite RoadTableModel::RowNotAsRead(int row)
 {
-    QSqlRecord fields = database().record(tableName());
-    if (fields.isEmpty())
-        return QSqlTableModel::selectStatement();  // sets the error
-    fields.append(QSqlField(rowid_name_, QMetaType(QMetaType::LongLong), tableName()));
-    const QString select =
-        database().driver()->sqlStatement(QSqlDriver::SelectStatement, tableName(), fields, false);
-    return select + QLatin1Char(' ') + orderByClause();
+    QSqlError error;
+    const std::optional<StoredRow> stored =
+        ReadRowByIdentity(db_, SqliteDialect(), shape_, rows_[size_t(row)].as_read, error);
+    if (!stored && error.isValid())
+        return Failure(row, error);
+    RowWrite write;
+    if (stored) {
+        write.outcome = RowWrite::Outcome::Changed;
+        write.stored = stored->values;
+        SetUnwritten(row, QStringLiteral("其他程式在您編輯時修改了這一筆。"));
+    } else {
+        write.outcome = RowWrite::Outcome::Deleted;
+        SetUnwritten(row, QStringLiteral("其他程式在您編輯時刪除了這一筆。"));
+    }
+    return write;
 }
 
-QString RoadTableModel::orderByClause() const
+RowWrite RoadTableModel::WriteRow(int row)
 {
-    return QStringLiteral("ORDER BY ") + rowid_name_;
+    GridRow& target = rows_[size_t(row)];
+    if (target.edits.isEmpty())
+        return {};
+    if (!file_gone_)
+        file_gone_ = FileGoneReason();
+    if (auto reason = ReadOnlyReason()) {
+        RowWrite refused{RowWrite::Outcome::Failed, *reason, false, {}};
+        SetUnwritten(row, *reason);
+        return refused;
+    }
+    const WriteResult result =
+        target.is_new ? InsertRow(db_, SqliteDialect(), shape_, target.edits)
+                      : CheckedUpdate(db_, SqliteDialect(), shape_, target.as_read, target.edits);
+    switch (result.kind) {
+    case WriteResult::Kind::Done: {
+        StoredRow identity = target.as_read;
+        for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit)
+            identity.values[edit.key()] = edit.value();
+        if (target.is_new)
+            identity.rowid = result.new_rowid;
+        StoreRowAsWritten(row, identity);
+        return {};
+    }
+    case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
+    case WriteResult::Kind::Error: break;
+    }
+    return Failure(row, result.error);
+}
+
+RowWrite RoadTableModel::DeleteRowOrFail(int row)
+{
+    if (rows_[size_t(row)].is_new) {
+        DropRow(row);
+        return {};
+    }
+    if (!file_gone_)
+        file_gone_ = FileGoneReason();
+    if (auto reason = ReadOnlyReason())
+        return RowWrite{RowWrite::Outcome::Failed, *reason, false, {}};
+    const WriteResult result = CheckedDelete(db_, SqliteDialect(), shape_, rows_[size_t(row)].as_read);
+    switch (result.kind) {
+    case WriteResult::Kind::Done: DropRow(row); return {};
+    case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
+    case WriteResult::Kind::Error: break;
+    }
+    return Failure(row, result.error);
+}
+
+void RoadTableModel::AcceptStoredRow(int row, const RowWrite& write, bool keep_mine)
+{
+    GridRow& target = rows_[size_t(row)];
+    if (write.outcome == RowWrite::Outcome::Deleted) {
+        if (!keep_mine) {
+            DropRow(row);
+            return;
+        }
+        // The user's row, as they see it, becomes a new row to insert.
+        QMap<int, QVariant> values;
+        for (int column = 0; column < columnCount(); ++column) {
+            const QVariant value = data(index(row, column), Qt::EditRole);
+            if (!value.isNull())
+                values[column] = value;
+        }
+        target.edits = values;
+        target.is_new = true;
+        target.as_read = StoredRow{QVariant(), QVector<QVariant>(shape_.columns.size())};
+    } else if (write.outcome == RowWrite::Outcome::Changed) {
+        target.as_read.values = write.stored;
+        if (!keep_mine)
+            target.edits.clear();
+    }
+    SetUnwritten(row, QString());
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QString RoadTableModel::ConflictLines(int row, const RowWrite& write) const
+{
+    const GridRow& target = rows_[size_t(row)];
+    QStringList lines;
+    for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit) {
+        const QString column = shape_.columns[edit.key()];
+        if (write.outcome == RowWrite::Outcome::Changed)
+            lines << QStringLiteral("欄位「%1」：資料庫中現在是 %2，您輸入的是 %3。")
+                         .arg(column, ValueText(write.stored.value(edit.key())), ValueText(edit.value()));
+        else
+            lines << QStringLiteral("欄位「%1」：您輸入的是 %2。").arg(column, ValueText(edit.value()));
+    }
+    return lines.join(QLatin1Char('\n'));
 }

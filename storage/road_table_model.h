@@ -1,62 +1,84 @@
 #pragma once
-// The road table "1" as an editable model for the window's grid.
-// Qt Core + Sql only: the grid's keys, confirmations and messages live in the window.
+// The road table "1" of an SQLite file as the grid's model. Rows are read in short pages,
+// each statement finished before the event loop runs again, so an idle window holds no
+// lock; every write is one row's checked transaction (checked_write.h).
+// Qt Core + Sql only: the grid's keys, questions and messages live in the window.
 
-#include <QSqlTableModel>
-#include <QString>
-#include <QVariant>
-#include <QVector>
+#include "cell_values.h"
+#include "checked_write.h"
+#include "grid_table_model.h"
+#include "road_database.h"
+
+#include <QMap>
+#include <QSqlDatabase>
 
 #include <optional>
-#include <variant>
+#include <vector>
 
-// SQLite's type affinity, decided by the column's declared type.
-enum class ColumnAffinity { Integer, Real, Numeric, Text, Blob };
-
-ColumnAffinity AffinityOfDeclaredType(const QString& declared_type);
-
-// How a grid shows a stored number: every digit it has, the system's separator, no grouping.
-QString GridNumberText(double value);
-
-// The value to store for `value` typed into column `column`, or the sentence that says
-// why it does not fit. Empty text in a non-text column stores NULL.
-std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,
-                                                 const QVariant& value);
-
-// Every field of table "1" in the table's order, plus the row's rowid as a last, read-only
-// column. Updates and deletes find their row by rowid alone, so identical rows stay apart.
-// Changes are held until WritePendingChanges.
-class RoadTableModel : public QSqlTableModel {
+class RoadTableModel : public GridTableModel {
     Q_OBJECT
 public:
-    RoadTableModel(QObject* parent, const QSqlDatabase& database);
+    // `file` is where the connection's file was when it was opened: a file deleted or
+    // replaced there afterwards makes the model read-only. Empty: the file is not watched.
+    RoadTableModel(QObject* parent, const QSqlDatabase& database, const FileIdentity& file = {});
 
-    // Sets the model on table "1" and reads it; the database's message on failure.
-    std::optional<QString> SelectRoadTable();
+    // Reads the table's shape and its first page; the reason when it cannot.
+    [[nodiscard]] std::optional<QString> SelectRoadTable();
 
-    // Writes every pending change in one transaction; on failure it is rolled back, the
-    // changes stay pending and the database's message is returned.
-    std::optional<QString> WritePendingChanges();
+    int fieldIndex(const QString& column) const { return int(shape_.columns.indexOf(column)); }
+    const StoredRow& RowAsRead(int row) const { return rows_[size_t(row)].as_read; }
 
-    int RowidColumn() const;
-    bool RowHasChanges(int row) const;
-    // A row inserted in the grid that nobody has typed into yet.
-    bool IsUntouchedNewRow(int row) const;
+    std::optional<QString> ReadOnlyReason() const override;
+    bool RowHasEdits(int row) const override;
+    bool HasEdits() const override;
+    bool IsNewRow(int row) const override { return rows_[size_t(row)].is_new; }
+    bool IsUntouchedNewRow(int row) const override;
+    bool AppendNewRow() override;
+    void DropRow(int row) override;
+    RowWrite WriteRow(int row) override;
+    RowWrite DeleteRowOrFail(int row) override;
+    void AcceptStoredRow(int row, const RowWrite& write, bool keep_mine) override;
+    QString ConflictLines(int row, const RowWrite& write) const override;
+    OutsideChange PollOutsideChanges() override;
+    std::optional<QString> RefreshOrFail() override;
 
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-signals:
-    // A typed value did not fit its column and was not taken; the text says why.
-    void ValueRefused(const QString& message);
-
-protected:
-    QString selectStatement() const override;
-    QString orderByClause() const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
 private:
-    std::optional<QString> ReadAffinities();
+    struct GridRow {
+        StoredRow as_read;
+        QMap<int, QVariant> edits;  // by column: what the user typed, not yet stored
+        bool is_new = false;        // typed into the grid, never stored
+        QString unwritten;          // why the edits are not stored yet; empty when no write failed
+    };
 
-    QString rowid_name_ = QStringLiteral("rowid");
-    QVector<ColumnAffinity> affinities_;  // by column of the table
+    std::optional<QString> ReadShape();
+    std::optional<QString> ReadPageOrFail(const StoredRow* after, int offset,
+                                          std::vector<StoredRow>& page) const;
+    std::optional<QString> FileGoneReason() const;
+    std::optional<QString> ReadOnlyAtOpen() const;
+    QVariant ReadChangeCounter() const;
+    RowWrite Failure(int row, const QSqlError& error);
+    RowWrite RowNotAsRead(int row);
+    void StoreRowAsWritten(int row, const StoredRow& identity);
+    void SetUnwritten(int row, const QString& why);
+    QString Shown(const QString& what) const;
+    bool SameIdentity(const StoredRow& a, const StoredRow& b) const;
+
+    QSqlDatabase db_;
+    FileIdentity file_;
+    TableShape shape_;
+    QVector<ColumnAffinity> affinities_;
+    std::vector<GridRow> rows_;
+    bool exhausted_ = false;
+    std::optional<QString> read_only_;  // decided at open
+    std::optional<QString> file_gone_;  // once seen, for good
+    QVariant change_counter_;
 };

@@ -10,7 +10,9 @@ struct Boxes {
     QStringList messages;
     QStringList errors;
     QStringList questions;
+    QStringList choices;  // questions with two answers of their own
     bool answer = true;
+    int choice = 0;  // every two-answer question's reply: 0, 1, or -1 (closed)
 
     Prompts Capture()
     {
@@ -20,6 +22,10 @@ struct Boxes {
         prompts.confirm = [this](const QString& text) {
             questions << text;
             return answer;
+        };
+        prompts.choose = [this](const QString& text, const QString&, const QString&) {
+            choices << text;
+            return choice;
         };
         return prompts;
     }

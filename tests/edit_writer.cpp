@@ -48,15 +48,16 @@ int WriteEdits(RoadTableModel& model, long long first, long long count)
         const int row = int(i % rows);
         const QString column = QLatin1String(kEditedColumns[(i / rows) % kColumnCount]);
         const QString value = ValueText(column, first + i);
-        const qlonglong rowid = model.index(row, model.RowidColumn()).data().toLongLong();
+        const qlonglong rowid = model.RowAsRead(row).rowid.toLongLong();
         Say("try", rowid, column, value);
         if (!model.setData(model.index(row, model.fieldIndex(column)), value)) {
             std::fprintf(stderr, "edit_writer: error: %s refused %s\n", qPrintable(column),
                          qPrintable(value));
             return 1;
         }
-        if (auto problem = model.WritePendingChanges()) {
-            std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(*problem));
+        const RowWrite write = model.WriteRow(row);
+        if (write.outcome != RowWrite::Outcome::Written) {
+            std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(write.message));
             return 1;
         }
         Say("ok", rowid, column, value);

@@ -1,6 +1,7 @@
-// The grid's table model: column types, rowid keys, transactions that keep failed edits.
+// The grid's table model for SQLite: column types, short reads, writes checked against the row as read.
 
 #include "road_table_model.h"
+#include "sqlite_fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,40 +13,7 @@
 
 Q_DECLARE_METATYPE(ColumnAffinity)
 
-namespace {
-
-// A connection of its own on `path`; removed when the object goes.
-class Connection {
-public:
-    Connection(const QString& path, const QString& name, const QString& options = QString()) : name_(name)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase::database(name_, false).close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-    QVariant Run(const QString& sql) const
-    {
-        QSqlQuery query(db());
-        if (!query.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        return query.next() ? query.value(0) : QVariant();
-    }
-
-private:
-    QString name_;
-};
-
-}  // namespace
+using fixture::Connection;
 
 class TestRoadTableModel : public QObject {
     Q_OBJECT
@@ -139,32 +107,22 @@ private slots:
         }
     }
 
-    void rowsInRowidOrderWithHiddenKey()
-    {
-        Connection c(MakeTable(), QStringLiteral("m"));
-        RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        QCOMPARE(model.columnCount(), 4);
-        QCOMPARE(model.RowidColumn(), 3);
-        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data().toString(), QStringLiteral("C"));
-        QVERIFY(!(model.flags(model.index(0, model.RowidColumn())) & Qt::ItemIsEditable));
-    }
-
-    // Without the rowid key both identical rows would change, or both go.
+    // Rows 1 and 2 are identical: the write changes one of them, by its rowid.
     void identicalRowsStayApart()
     {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.RowAsRead(2).rowid, QVariant(3LL));
         QVERIFY(model.setData(model.index(1, model.fieldIndex("vw")), QStringLiteral("5")));
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(c.Run("SELECT group_concat(vw) FROM (SELECT vw FROM \"1\" ORDER BY rowid)").toString(),
-                 QStringLiteral("10.0,5.0,30.0"));
-        QVERIFY(model.removeRow(0));
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(c.Run("SELECT group_concat(rowid) FROM \"1\"").toString(), QStringLiteral("2,3"));
+        QCOMPARE(model.WriteRow(1).outcome, RowWrite::Outcome::Written);
+        QCOMPARE(fixture::TableText(path, "vw"), QStringLiteral("1|10.0\n2|5.0\n3|30.0"));
+        QCOMPARE(model.DeleteRowOrFail(0).outcome, RowWrite::Outcome::Written);
+        QCOMPARE(fixture::TableText(path, "vw"), QStringLiteral("2|5.0\n3|30.0"));
         QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.HasEdits());
     }
 
     void refusedValueIsNotTaken()
@@ -177,52 +135,82 @@ private slots:
         const QModelIndex number = model.index(0, model.fieldIndex("number"));
         QVERIFY(!model.setData(number, QStringLiteral("2.5")));
         QCOMPARE(number.data(), QVariant(1LL));
-        QVERIFY(!model.isDirty());
+        QVERIFY(!model.HasEdits());
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals[0].contains(QStringLiteral("number")));
     }
 
-    // Another program reading the file holds a lock that lets a write start but not commit:
-    // nothing may be written, the edit stays pending, and it is written once the lock is
-    // gone. Meanwhile the other rows cannot be edited.
-    void lockedFileKeepsEditUntilFree()
+    // The table is read in short reads: with only the first page shown, another program
+    // still writes at once, and the rest comes page by page in order.
+    void pagesHoldNoLock()
     {
-        const QString path = MakeTable();
-        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-        Connection other(path, QStringLiteral("other"));
+        const QString path = dir_.filePath(QStringLiteral("big.db"));
+        QCOMPARE(
+            fixture::Sqlite3(path,
+                             "CREATE TABLE \"1\" (n INTEGER);"
+                             "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 600)"
+                             "INSERT INTO \"1\" SELECT i FROM k;"),
+            QString());
+        Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        const QModelIndex vw = model.index(2, model.fieldIndex("vw"));
-        QVERIFY(model.setData(vw, QStringLiteral("33")));
-        other.Run("BEGIN");
-        other.Run("SELECT count(*) FROM \"1\"");
-        const auto problem = model.WritePendingChanges();
-        QVERIFY(problem.has_value());
-        QVERIFY2(problem->contains(QStringLiteral("locked")), qPrintable(*problem));
-        QCOMPARE(vw.data().toDouble(), 33.0);
-        QVERIFY(model.isDirty());
-        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
-        QVERIFY(model.flags(model.index(2, 1)) & Qt::ItemIsEditable);
-        other.Run("ROLLBACK");
-        QCOMPARE(model.WritePendingChanges(), std::nullopt);
-        QCOMPARE(other.Run("SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 33.0);
+        QCOMPARE(model.rowCount(), 256);
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(fixture::Sqlite3(path, "UPDATE \"1\" SET n = -n WHERE n = 600;"), QString());
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.index(599, 0).data(), QVariant(-600LL));
+        QCOMPARE(model.index(300, 0).data(), QVariant(301LL));
     }
 
-    void readOnlyFileKeepsEdit()
+    // Tables that rowid cannot serve: a WITHOUT ROWID table pages and writes by its key; a
+    // table that has neither is shown read-only, with the reason.
+    void keyedAndUnkeyedTables()
     {
-        const QString path = MakeTable();
-        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const QString keyed = dir_.filePath(QStringLiteral("keyed.db"));
+        QCOMPARE(fixture::Sqlite3(
+                     keyed,
+                     "CREATE TABLE \"1\" (a INTEGER, b TEXT, vw REAL, PRIMARY KEY (b, a)) "
+                     "WITHOUT ROWID; INSERT INTO \"1\" VALUES (2, 'x', 1), (1, 'x', 2), (1, 'a', 3);"),
+                 QString());
+        {
+            Connection c(keyed, QStringLiteral("k"));
+            RoadTableModel model(nullptr, c.db());
+            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QCOMPARE(model.ReadOnlyReason(), std::nullopt);
+            QCOMPARE(model.index(1, 2).data(), QVariant(2.0));  // ordered by (b, a)
+            QVERIFY(model.setData(model.index(1, 2), QStringLiteral("7")));
+            QCOMPARE(model.WriteRow(1).outcome, RowWrite::Outcome::Written);
+            QCOMPARE(fixture::Sqlite3(
+                         keyed, "SELECT group_concat(vw, ',') FROM (SELECT vw FROM \"1\" ORDER BY b, a);"),
+                     QStringLiteral("3.0,7.0,1.0"));
+        }
+        const QString unkeyed = dir_.filePath(QStringLiteral("unkeyed.db"));
+        QCOMPARE(
+            fixture::Sqlite3(unkeyed,
+                             "CREATE TABLE \"1\" (rowid, _rowid_, oid); INSERT INTO \"1\" VALUES (1, 2, 3);"),
+            QString());
+        Connection c(unkeyed, QStringLiteral("u"));
         RoadTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTable(), std::nullopt);
-        QVERIFY(model.insertRow(model.rowCount()));
-        QVERIFY(model.setData(model.index(3, model.fieldIndex("roadname")), QStringLiteral("D")));
-        const auto problem = model.WritePendingChanges();
-        QVERIFY(problem.has_value());
-        QVERIFY2(problem->contains(QStringLiteral("readonly")), qPrintable(*problem));
-        QCOMPARE(model.rowCount(), 4);
-        QCOMPARE(model.index(3, model.fieldIndex("roadname")).data().toString(), QStringLiteral("D"));
-        QCOMPARE(c.Run("SELECT count(*) FROM \"1\"").toInt(), 3);
-        QVERIFY(!c.db().rollback());  // no transaction was left open
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.ReadOnlyReason().has_value());
+        QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("主鍵")));
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // Opened read-only, the table says so before anything is typed.
+    void readOnlyOpenIsReadOnly()
+    {
+        Connection c(MakeTable(), QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        RoadTableModel model(nullptr, c.db());
+        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QVERIFY(model.ReadOnlyReason().has_value());
+        QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("唯讀")));
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("9")));
+        QVERIFY(!model.AppendNewRow());
     }
 };
 

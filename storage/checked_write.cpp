@@ -1,0 +1,187 @@
+#include "checked_write.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// SQLite's primary result codes (the low byte of an extended code), and the one extended
+// code that says the file was moved or deleted under the connection.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteReadOnlyDbMoved = 1032;
+
+SqlFailure ClassifySqliteError(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    if (code == kSqliteReadOnlyDbMoved)
+        return SqlFailure::FileGone;
+    switch (code & 0xff) {
+    case kSqliteBusy:
+    case kSqliteLocked: return SqlFailure::Busy;
+    case kSqliteReadOnly: return SqlFailure::ReadOnly;
+    case kSqliteFull: return SqlFailure::DiskFull;
+    case kSqliteIoError:
+    case kSqliteCantOpen: return SqlFailure::InputOutput;
+    default: return SqlFailure::Other;
+    }
+}
+
+// "rowid = ? AND "a" IS NOT DISTINCT FROM ? AND ..."; the values to bind, in order.
+QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const StoredRow& as_read,
+                   QVariantList& bound)
+{
+    QStringList terms;
+    if (shape.key_columns.isEmpty()) {
+        terms << QuotedName(shape.rowid_name) + QStringLiteral(" = ?");
+        bound << as_read.rowid;
+    }
+    for (int column = 0; column < shape.columns.size(); ++column) {
+        terms << QStringLiteral("%1 %2 ?").arg(QuotedName(shape.columns[column]), dialect.same_value);
+        bound << as_read.values.value(column);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// One statement in its own write transaction; `expect_one` rolls back unless exactly one
+// row changed.
+WriteResult InTransaction(QSqlDatabase db, const SqlDialect& dialect, const QString& sql,
+                          const QVariantList& bound, bool expect_one)
+{
+    WriteResult result;
+    QSqlQuery begin(db);
+    if (!begin.exec(dialect.begin_write))
+        return {WriteResult::Kind::Error, begin.lastError(), {}};
+    {
+        QSqlQuery statement(db);
+        if (!Run(statement, sql, bound))
+            result = {WriteResult::Kind::Error, statement.lastError(), {}};
+        else if (expect_one && statement.numRowsAffected() != 1)
+            result.kind = WriteResult::Kind::RowNotAsRead;
+        else
+            result.new_rowid = statement.lastInsertId();
+    }
+    QSqlQuery end(db);
+    if (result.kind == WriteResult::Kind::Done && end.exec(QStringLiteral("COMMIT")))
+        return result;
+    if (result.kind == WriteResult::Kind::Done)
+        result = {WriteResult::Kind::Error, end.lastError(), {}};
+    QSqlQuery rollback(db);
+    rollback.exec(QStringLiteral("ROLLBACK"));  // after a failed COMMIT the transaction is still open
+    return result;
+}
+
+}  // namespace
+
+const SqlDialect& SqliteDialect()
+{
+    static const SqlDialect dialect{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("IS NOT DISTINCT FROM"),
+                                    QStringLiteral("PRAGMA data_version"), &ClassifySqliteError};
+    return dialect;
+}
+
+QString QuotedName(const QString& name)
+{
+    QString quoted = name;
+    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString SelectRowsSql(const TableShape& shape)
+{
+    const QString rowid = shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name);
+    return QStringLiteral("SELECT %1, * FROM %2").arg(rowid, QuotedName(shape.table));
+}
+
+StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)
+{
+    StoredRow row;
+    row.rowid = query.value(0);
+    row.values.reserve(column_count);
+    for (int column = 0; column < column_count; ++column)
+        row.values << query.value(column + 1);
+    return row;
+}
+
+WriteResult CheckedUpdate(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+                          const StoredRow& as_read, const QMap<int, QVariant>& edits)
+{
+    QStringList sets;
+    QVariantList bound;
+    for (auto edit = edits.begin(); edit != edits.end(); ++edit) {
+        sets << QuotedName(shape.columns[edit.key()]) + QStringLiteral(" = ?");
+        bound << edit.value();
+    }
+    const QString where = RowMatches(dialect, shape, as_read, bound);
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuotedName(shape.table), sets.join(", "), where);
+    return InTransaction(db, dialect, sql, bound, true);
+}
+
+WriteResult CheckedDelete(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+                          const StoredRow& as_read)
+{
+    QVariantList bound;
+    const QString where = RowMatches(dialect, shape, as_read, bound);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(shape.table), where);
+    return InTransaction(db, dialect, sql, bound, true);
+}
+
+WriteResult InsertRow(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+                      const QMap<int, QVariant>& values)
+{
+    QStringList names, marks;
+    QVariantList bound;
+    for (auto value = values.begin(); value != values.end(); ++value) {
+        names << QuotedName(shape.columns[value.key()]);
+        marks << QStringLiteral("?");
+        bound << value.value();
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(shape.table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QuotedName(shape.table), names.join(", "), marks.join(", "));
+    return InTransaction(db, dialect, sql, bound, false);
+}
+
+std::optional<StoredRow> ReadRowByIdentity(QSqlDatabase db, const SqlDialect& dialect,
+                                           const TableShape& shape, const StoredRow& as_read,
+                                           QSqlError& error)
+{
+    QStringList terms;
+    QVariantList bound;
+    if (shape.key_columns.isEmpty()) {
+        terms << QuotedName(shape.rowid_name) + QStringLiteral(" = ?");
+        bound << as_read.rowid;
+    }
+    for (int column : shape.key_columns) {
+        terms << QStringLiteral("%1 %2 ?").arg(QuotedName(shape.columns[column]), dialect.same_value);
+        bound << as_read.values.value(column);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    const QString sql =
+        SelectRowsSql(shape) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    if (!Run(query, sql, bound)) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    return StoredRowFromQuery(query, int(shape.columns.size()));
+}
