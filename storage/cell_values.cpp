@@ -27,7 +27,8 @@ std::variant<double, QString> ParseNumber(const QString& column, const QString& 
         return value;
     if (text.contains(locale.groupSeparator()))
         return QStringLiteral(
-                   "欄位「%1」的「%2」含有千分位符號「%3」，無法確定數值。請不要輸入千分位符號；"
+                   "欄位「%1」只能存放數字，「%2」含有千分位符號「%"
+                   "3」，無法確定是哪個數值。請不要輸入千分位符號；"
                    "小數點請用「%4」。")
             .arg(column, text, locale.groupSeparator(), locale.decimalPoint());
     return QStringLiteral("欄位「%1」只能存放數字，「%2」不是數字。").arg(column, text);

@@ -2,13 +2,13 @@
 
 #include "captured_prompts.h"
 #include "destination_candidates.h"
+#include "grid_cells.h"
 #include "guarded_application.h"
 #include "message_boxes.h"
 #include "network_painter.h"
 #include "network_view.h"
 #include "road_database.h"
 #include "road_loader.h"
-#include "road_table_model.h"
 #include "show_command.h"
 #include "startup.h"
 #include "tform1.h"
@@ -152,7 +152,7 @@ private slots:
     void gridDeletesAfterQuestion_data();
     void gridDeletesAfterQuestion();
     void gridWritesPendingEditOnClose();
-    void gridReadOnlyKeepsEdit();
+    void gridReadOnlyExplains();
     void fullStop_data();
     void fullStop();
     void fitOnScreen_data();
@@ -185,30 +185,6 @@ QString ShownText(const QWidget* widget)
 int DesignPixels(const QFont& font)
 {
     return qRound(font.pointSizeF() * 96.0 / 72.0);
-}
-
-// Opens the cell's editor and types `text` into it; the editor stays open.
-QLineEdit* EditCell(QTableView* view, const QModelIndex& index, const QString& text)
-{
-    view->setFocus();
-    view->setCurrentIndex(index);
-    view->edit(index);
-    QLineEdit* editor = nullptr;  // closed editors linger, hidden, until deleted later
-    for (QLineEdit* candidate : view->viewport()->findChildren<QLineEdit*>()) {
-        if (!candidate->isHidden())
-            editor = candidate;
-    }
-    if (editor) {
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-    }
-    return editor;
-}
-
-QModelIndex Cell(const QTableView* view, int row, const char* column)
-{
-    auto* model = static_cast<QSqlTableModel*>(view->model());
-    return model->index(row, model->fieldIndex(QLatin1String(column)));
 }
 
 }  // namespace
@@ -510,14 +486,14 @@ void TestWindow::gridShowsTable()
     auto session = Start(CopySample(dir_));
     QVERIFY(session);
     auto* view = Control<QTableView>(session, "DBGrid1");
-    auto* model = static_cast<RoadTableModel*>(view->model());
+    auto* model = view->model();
     QStringList titles;
     for (int column = 0; column < model->columnCount(); ++column) {
         if (!view->isColumnHidden(column))
             titles << model->headerData(column, Qt::Horizontal).toString();
     }
     QCOMPARE(titles, QStringList({"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
-    QVERIFY(view->isColumnHidden(model->RowidColumn()));
+    QCOMPARE(model->columnCount(), 6);
     QCOMPARE(model->rowCount(), 6);
     QCOMPARE(view->currentIndex().row(), 5);
     QVERIFY(!view->verticalHeader()->isHidden());
@@ -540,7 +516,6 @@ void TestWindow::gridWritesEditOnRowChange()
     QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
     QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 2.25);
     QCOMPARE(view->currentIndex(), Cell(view, 0, "vw"));  // the write re-read the table
-    QVERIFY(view->isColumnHidden(static_cast<RoadTableModel*>(view->model())->RowidColumn()));
     QCOMPARE(view->columnWidth(0), width);
 }
 
@@ -673,8 +648,9 @@ void TestWindow::gridWritesPendingEditOnClose()
     QVERIFY(boxes_.questions.isEmpty());
 }
 
-// root writes through chmod 444, so the connection itself is opened read-only.
-void TestWindow::gridReadOnlyKeepsEdit()
+// root writes through chmod 444, so the connection itself is opened read-only: the grid
+// says so at the first keystroke, and nothing is typed into it.
+void TestWindow::gridReadOnlyExplains()
 {
     const QString path = CopySample(dir_);
     const QString connection = QStringLiteral("readonly");
@@ -688,21 +664,17 @@ void TestWindow::gridReadOnlyKeepsEdit()
         Boxes boxes;
         TForm1 form;
         form.SetPrompts(boxes.Capture());
-        form.FormCreate(RoadDatabase{path, connection, DatabaseFormat::SQLite});
+        form.FormCreate(RoadDatabase{path, connection, DatabaseFormat::SQLite, {}});
         form.show();
         QVERIFY(boxes.errors.isEmpty());
         auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        QTest::keyClick(EditCell(view, Cell(view, 1, "vw"), QStringLiteral("5")), Qt::Key_Up);
-        QCOMPARE(boxes.errors.size(), 1);
-        QVERIFY(boxes.errors[0].contains(QStringLiteral("readonly")));
-        QCOMPARE(Cell(view, 1, "vw").data().toDouble(), 5.0);  // kept in the grid
-        QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);
-        boxes.answer = false;  // stay
-        QVERIFY(!form.close());
-        QVERIFY(form.isVisible());
-        boxes.answer = true;  // close anyway
+        view->setCurrentIndex(Cell(view, 1, "vw"));
+        QTest::keyClick(view, Qt::Key_5);
+        QCOMPARE(boxes.messages.size(), 1);
+        QVERIFY(boxes.messages[0].contains(QStringLiteral("唯讀")));
+        QCOMPARE(Cell(view, 1, "vw").data().toDouble(), 30.0);
         QVERIFY(form.close());
-        QCOMPARE(boxes.questions.size(), 2);
+        QVERIFY(boxes.questions.isEmpty());
     }
     QSqlDatabase::removeDatabase(connection);
 }
