@@ -4,6 +4,7 @@
 #include "access_table_model.h"
 #include "road_table_model.h"
 #include "server_database.h"
+#include "server_table_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,6 +333,12 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadD
     const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
     if (database.connection_name.isEmpty() || !db.isOpen())
         return QStringLiteral("資料庫沒有開啟");
+    if (database.format == DatabaseFormat::Server) {
+        auto model = std::make_unique<ServerTableModel>(parent, db, database.path);
+        if (auto problem = model->SelectRoadTable())
+            return *problem;
+        return std::unique_ptr<GridTableModel>(std::move(model));
+    }
     FileIdentity file = database.opened;
     if (file.path.isEmpty())
         file.path = database.path;

@@ -112,7 +112,10 @@ std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const
 std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& uri,
                                                                 const QString& connection_name)
 {
-    RoadDatabase database{uri, connection_name, DatabaseFormat::Server};
+    RoadDatabase database;
+    database.path = uri;
+    database.connection_name = connection_name;
+    database.format = DatabaseFormat::Server;
     if (database.connection_name.isEmpty())
         database.connection_name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (auto error = ConnectToServer(uri, database.connection_name))
