@@ -8,6 +8,10 @@
 
 namespace {
 
+// A server that went away is tried again from the idle poll no more often than this: an
+// unreachable host can take the whole connect timeout.
+constexpr qint64 kReconnectEveryMs = 5000;
+
 // Another user's transaction holds the row: wait this long, then keep the edit and retry.
 const char* const kLockTimeout = "SET lock_timeout = '3s'";
 
@@ -71,7 +75,7 @@ std::optional<QString> ServerTableModel::ReadShape()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-            "coalesce(array_position(i.indkey::int2[], a.attnum), 0) FROM pg_catalog.pg_attribute a "
+            "coalesce(array_position(i.indkey::int2[], a.attnum) + 1, 0) FROM pg_catalog.pg_attribute a "
             "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
             "WHERE a.attrelid = to_regclass('\"1\"') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
             "a.attnum")))
@@ -118,6 +122,7 @@ QVariant ServerTableModel::ReadChangeCounter() const
 
 bool ServerTableModel::ReconnectedOrFine()
 {
+    connection_lost_ = connection_lost_ || !db_.isOpen();
     if (!connection_lost_)
         return true;
     db_.close();
@@ -190,6 +195,19 @@ RowWrite ServerTableModel::WriteRow(int row)
 RowWrite ServerTableModel::DeleteRowOrFail(int row)
 {
     return ReconnectedOrFine() ? RoadTableModel::DeleteRowOrFail(row) : ConnectionLost(-1);
+}
+
+// QPSQL closes a connection the server dropped as soon as it notices (its notification socket
+// reads the end), so an idle window finds out here and reopens before the user's next write.
+OutsideChange ServerTableModel::PollOutsideChanges()
+{
+    connection_lost_ = connection_lost_ || !db_.isOpen();
+    if (connection_lost_ && (!last_reconnect_.isValid() || last_reconnect_.elapsed() >= kReconnectEveryMs)) {
+        last_reconnect_.start();
+        if (!ReconnectedOrFine())
+            return {};
+    }
+    return RoadTableModel::PollOutsideChanges();
 }
 
 std::optional<QString> ServerTableModel::RefreshOrFail()

@@ -6,6 +6,8 @@
 
 #include "road_table_model.h"
 
+#include <QElapsedTimer>
+
 class ServerTableModel : public RoadTableModel {
     Q_OBJECT
 public:
@@ -15,6 +17,7 @@ public:
     RowWrite WriteRow(int row) override;
     RowWrite DeleteRowOrFail(int row) override;
     std::optional<QString> RefreshOrFail() override;
+    OutsideChange PollOutsideChanges() override;
 
 protected:
     const SqlDialect& Dialect() const override;
@@ -30,7 +33,8 @@ private:
 
     QString uri_;
     bool connection_lost_ = false;
-    qint64 notifications_ = 0;  // commits announced by the table's trigger
+    QElapsedTimer last_reconnect_;  // attempts from the idle poll are spaced out
+    qint64 notifications_ = 0;      // commits announced by the table's trigger
 };
 
 const SqlDialect& PostgresDialect();

@@ -5,13 +5,15 @@
 #   tests/pg_server.sh start DIR    # initdb + start; prints the URI of database "roadfinder"
 #   tests/pg_server.sh stop DIR
 #   tests/pg_server.sh uri DIR      # the URI again
+#   tests/pg_server.sh halt DIR     # stops the server, keeping its data
+#   tests/pg_server.sh resume DIR   # starts it again
 #
 # The server refuses to run as root, so as root it runs as the "postgres" account that comes with
 # the package. Exit 77 (with a message) when the server programs are not installed.
 set -euo pipefail
 
-command=${1:?usage: pg_server.sh start|stop|uri DIR}
-DIR=${2:?usage: pg_server.sh start|stop|uri DIR}
+command=${1:?usage: pg_server.sh start|stop|uri|halt|resume DIR}
+DIR=${2:?usage: pg_server.sh start|stop|uri|halt|resume DIR}
 PORT=5432  # only names the socket file: nothing listens on TCP
 
 bindir() {
@@ -30,6 +32,8 @@ as_server_user() {
     fi
 }
 
+server_options="-c listen_addresses='' -c unix_socket_directories='$DIR' -p $PORT -c fsync=off"
+
 uri() { echo "postgresql:///roadfinder?host=$DIR&port=$PORT"; }
 
 start() {
@@ -45,8 +49,7 @@ start() {
     [[ $(id -u) == 0 ]] && chown postgres: "$DIR"
     as_server_user "$bin/initdb" -D "$DIR/data" -A trust -U "$(id -un)" -E UTF8 --locale=C.UTF-8 \
         >"$DIR/initdb.log" 2>&1 || { cat "$DIR/initdb.log" >&2; exit 1; }
-    as_server_user "$bin/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w -t 30 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$DIR' -p $PORT -c fsync=off" start \
+    as_server_user "$bin/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w -t 30 -o "$server_options" start \
         >/dev/null || { cat "$DIR/server.log" >&2; exit 1; }
     "$bin/psql" -h "$DIR" -p "$PORT" -d postgres -qAt -c 'CREATE DATABASE roadfinder' >/dev/null
     trap - ERR
@@ -61,9 +64,18 @@ stop() {
     rm -rf "$DIR"
 }
 
+halt() { as_server_user "$(bindir)/pg_ctl" -D "$DIR/data" -m fast -w -t 30 stop >/dev/null; }
+
+resume() {
+    as_server_user "$(bindir)/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w -t 30 -o "$server_options" start \
+        >/dev/null
+}
+
 case $command in
     start) start ;;
     stop) stop ;;
     uri) uri ;;
-    *) echo "usage: pg_server.sh start|stop|uri DIR" >&2; exit 2 ;;
+    halt) halt ;;
+    resume) resume ;;
+    *) echo "usage: pg_server.sh start|stop|uri|halt|resume DIR" >&2; exit 2 ;;
 esac

@@ -4,8 +4,12 @@
 #include "server_convert.h"
 #include "server_database.h"
 
+#include "pg_fixture.h"
+
 #include <QtSql>
 #include <QtTest>
+
+using namespace pg_fixture;
 
 namespace {
 
@@ -24,60 +28,6 @@ Run RunCli(const QStringList& args,
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QString ServerDirectory()
-{
-    return qEnvironmentVariable("ROADFINDER_PG_DIR");
-}
-
-QString Uri(const QString& database, const QString& extra = QString())
-{
-    return QStringLiteral("postgresql:///%1?host=%2&port=5432%3").arg(database, ServerDirectory(), extra);
-}
-
-// Statements run as the server's superuser on `database`.
-void Exec(const QString& database, const QStringList& statements)
-{
-    const QString name = QStringLiteral("admin-") + database;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setConnectOptions(QStringLiteral("host=%1;port=5432;dbname=%2").arg(ServerDirectory(), database));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QSqlQuery query(db);
-        for (const QString& statement : statements)
-            QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-// A fresh, empty database on the test server for each case.
-QString NewDatabase(const QString& name)
-{
-    Exec(QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name),
-                                      QStringLiteral("CREATE DATABASE %1").arg(name)});
-    return Uri(name);
-}
-
-// Table "1" of `uri` as text, one line per row in key order, NULL as "∅".
-QStringList TableLines(const QString& database, const QString& order)
-{
-    QStringList lines;
-    const QString name = QStringLiteral("lines-") + database;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setConnectOptions(QStringLiteral("host=%1;port=5432;dbname=%2").arg(ServerDirectory(), database));
-        db.open();
-        QSqlQuery query(QStringLiteral("SELECT * FROM \"1\" ORDER BY %1").arg(order), db);
-        while (query.next()) {
-            QStringList cells;
-            for (int i = 0; i < query.record().count(); ++i)
-                cells << (query.isNull(i) ? QStringLiteral("∅") : query.value(i).toString());
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return lines;
 }
 
 const QStringList kRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
@@ -105,8 +55,7 @@ private:
 void TestServer::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QVERIFY2(QFileInfo::exists(ServerDirectory() + "/.s.PGSQL.5432"),
-             "no test server: ctest starts it (pg_server_start) before this test");
+    QVERIFY2(ServerIsUp(), "no test server: ctest starts it (pg_server_start) before this test");
 }
 
 void TestServer::convertedSampleAnswersEveryRouteAsTheFile()
