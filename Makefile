@@ -8,7 +8,7 @@ FUZZ_DIR  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
-             mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
+             mdbtools mdbtools-dev libglib2.0-dev sqlite3 locales \
              fonts-arphic-uming fonts-noto-cjk xvfb xauth libbenchmark-dev hyperfine \
              clang libclang-rt-14-dev libqt6sql6-psql libpq-dev postgresql
 
@@ -29,6 +29,11 @@ deps:
 	    echo "  apt-get update && apt-get install -y --no-install-recommends $$missing"; \
 	    exit 1; \
 	  fi; \
+	fi
+	@# The grid's typing is also tested in a comma-decimal locale.
+	@if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then \
+	  if [ "$$(id -u)" = 0 ]; then localedef -i de_DE -f UTF-8 de_DE.UTF-8; \
+	  else echo "Missing locale de_DE.UTF-8. Run as root: localedef -i de_DE -f UTF-8 de_DE.UTF-8"; exit 1; fi; \
 	fi
 
 $(BUILD_DIR)/build.ninja: CMakeLists.txt | deps

@@ -5,7 +5,8 @@
 #   bench/run.sh BUILD_DIR
 #
 # Environment: ROUNDS (default 5) hyperfine rounds per pair, RUNS (default 10) runs per command
-# and round, MEM_RUNS (default 5) runs under /usr/bin/time per command, BIG_MDB (default
+# and round, MEM_RUNS (default 5) runs under /usr/bin/time per command, IDLE_SECONDS (default
+# 10) the idle window's time, BIG_MDB (default
 # /work/shared/fixtures/access/db2-big.mdb) the 200,000-row Access file, skipped when absent.
 # Progress goes to stderr, the table to stdout.
 set -euo pipefail
@@ -156,6 +157,32 @@ memory_row() {
     }')")
 }
 
+# CPU seconds (user + system) of a command, median of MEM_RUNS runs.
+cpu_seconds() {
+    local i cpu=()
+    for ((i = 0; i < MEM_RUNS; i++)); do
+        /usr/bin/time -f '%U %S' -o "$WORK/cpu" "$@" >/dev/null 2>&1 || true
+        cpu+=("$(tail -n 1 "$WORK/cpu" | awk '{ print $1 + $2 }')")
+    done
+    printf '%s\n' "${cpu[@]}" | median
+}
+
+# The grid polls the file for other programs' changes while the window sits idle. Its cost:
+# the CPU of a window left open IDLE_SECONDS on the 1,000,000-row file, less that of the same
+# window quitting once shown, as a share of one core.
+bench_grid_idle() {
+    local idle=${IDLE_SECONDS:-10}
+    echo "grid: idle polling for ${idle} s" >&2
+    local shown open
+    shown=$(cpu_seconds "$WINDOW" --db "$WORK/big.db")
+    open=$(cpu_seconds env -u ROADFINDER_QUIT_AFTER_SHOW timeout -s TERM "$idle" "$WINDOW" --db "$WORK/big.db")
+    ROWS+=("$(awk -v s="$shown" -v o="$open" -v t="$idle" 'BEGIN {
+        share = (o - s) / t * 100
+        printf "| grid: idle window polling for changes, CPU share of one core over %d s | %.2f %% (%.0f ms) | — | — | < 1 %% | %s |",
+            t, share, (o - s) * 1000, (share < 1 ? "yes" : "no")
+    }')")
+}
+
 main() {
     echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
     make_sqlite_fixtures
@@ -175,6 +202,7 @@ main() {
         "'$CLI' --db '$WORK/big.db' $route" "'$CLI' --db '$WORK/six.db' $route" 1.1
     time_row "window, SQLite 1,000,000 rows vs 6" \
         "'$WINDOW' --db '$WORK/big.db'" "'$WINDOW' --db '$WORK/six.db'" 1.1
+    bench_grid_idle
     if [[ -f $BIG_MDB ]]; then
         time_row "CLI \`route\`, Access 200,000 rows vs 6" \
             "'$CLI' --db '$BIG_MDB' $route" "'$CLI' --db '$SMALL_MDB' $route" 1.1

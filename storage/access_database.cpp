@@ -1,6 +1,7 @@
 #include "access_database.h"
 
 #include "access_reader.h"
+#include "access_table_model.h"
 
 namespace {
 
@@ -24,4 +25,13 @@ std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& dat
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return ToRoadTable(std::get<AccessRows>(read));
+}
+
+std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                           QObject* parent)
+{
+    auto model = std::make_unique<AccessTableModel>(parent, database.path);
+    if (auto problem = model->Load())
+        return *problem;
+    return std::unique_ptr<GridTableModel>(std::move(model));
 }

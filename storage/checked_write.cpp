@@ -101,6 +101,13 @@ QString QuotedName(const QString& name)
     return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+bool SameStoredValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
 QString SelectRowsSql(const TableShape& shape)
 {
     const QString rowid = shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name);

@@ -48,6 +48,9 @@ struct WriteResult {
 
 QString QuotedName(const QString& name);
 
+// Equal as stored: the same kind of value and the same value (NULL only equals NULL).
+bool SameStoredValue(const QVariant& a, const QVariant& b);
+
 // "SELECT rowid, * FROM t" (NULL in place of the rowid when the table has none).
 QString SelectRowsSql(const TableShape& shape);
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);

@@ -32,6 +32,9 @@ struct FileIdentity {
 // The identity of the file at `path` now; nothing when there is none.
 std::optional<FileIdentity> FileIdentityOf(const QString& path);
 
+// A database path as messages show it: absolute, in the system's separators.
+QString ShownDatabasePath(const QString& path);
+
 struct StorageError {
     QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
 };

@@ -13,36 +13,14 @@ const QString kRoadTable = QStringLiteral("1");
 // Rows per read: small enough that each read is over in a moment, whatever the table's size.
 constexpr int kPageRows = 256;
 
-QString ValueText(const QVariant& value)
-{
-    if (value.isNull())
-        return QStringLiteral("（空白）");
-    if (value.typeId() == QMetaType::Double)
-        return QStringLiteral("「%1」").arg(GridNumberText(value.toDouble()));
-    return QStringLiteral("「%1」").arg(value.toString());
-}
-
-QString DriverLine(const QSqlError& error)
-{
-    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return QStringLiteral("\n（資料庫的訊息：%1）").arg(said);
-}
-
-bool SameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.typeId() == b.typeId() && a == b;
-}
-
 }  // namespace
 
 bool RoadTableModel::SameIdentity(const StoredRow& a, const StoredRow& b) const
 {
-    if (!SameValue(a.rowid, b.rowid))
+    if (!SameStoredValue(a.rowid, b.rowid))
         return false;
     for (int column : shape_.key_columns) {
-        if (!SameValue(a.values.value(column), b.values.value(column)))
+        if (!SameStoredValue(a.values.value(column), b.values.value(column)))
             return false;
     }
     return true;
@@ -57,7 +35,7 @@ RoadTableModel::RoadTableModel(QObject* parent, const QSqlDatabase& database, co
 
 QString RoadTableModel::Shown(const QString& what) const
 {
-    return what.arg(QDir::toNativeSeparators(QFileInfo(file_.path).absoluteFilePath()));
+    return what.arg(ShownDatabasePath(file_.path));
 }
 
 std::optional<QString> RoadTableModel::ReadShape()
@@ -292,7 +270,7 @@ bool RoadTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     GridRow& row = rows_[size_t(index.row())];
     const QVariant& typed = std::get<QVariant>(fitted);
-    if (!row.is_new && SameValue(typed, row.as_read.values.value(index.column())))
+    if (!row.is_new && SameStoredValue(typed, row.as_read.values.value(index.column())))
         row.edits.remove(index.column());  // typed back to what is stored: nothing to write
     else
         row.edits[index.column()] = typed;
@@ -400,185 +378,4 @@ void RoadTableModel::DropRow(int row)
     beginRemoveRows(QModelIndex(), row, row);
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
-}
-
-void RoadTableModel::SetUnwritten(int row, const QString& why)
-{
-    rows_[size_t(row)].unwritten = why;
-    emit headerDataChanged(Qt::Vertical, row, row);
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ToolTipRole});
-}
-
-// What is stored is what the grid shows: the row is read back after its write.
-void RoadTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
-{
-    GridRow& written = rows_[size_t(row)];
-    QSqlError error;
-    if (auto stored = ReadRowByIdentity(db_, Dialect(), shape_, identity, error)) {
-        written.as_read = *stored;
-    } else {
-        for (auto edit = written.edits.begin(); edit != written.edits.end(); ++edit)
-            written.as_read.values[edit.key()] = edit.value();
-        written.as_read.rowid = identity.rowid;
-    }
-    written.edits.clear();
-    written.is_new = false;
-    SetUnwritten(row, QString());
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-RowWrite RoadTableModel::Failure(int row, const QSqlError& error)
-{
-    RowWrite write;
-    write.outcome = RowWrite::Outcome::Failed;
-    const QString detail = DriverLine(error);
-    switch (Dialect().classify(error)) {
-    case SqlFailure::Busy:
-        write.outcome = RowWrite::Outcome::Busy;
-        write.message = Shown(QStringLiteral("資料庫檔案「%1」正被其他程式使用中，這一筆的修改還沒有寫入；"
-                                             "程式會自己再試，您也可以繼續編輯。")) +
-                        detail;
-        break;
-    case SqlFailure::ReadOnly:
-        write.message = Shown(QStringLiteral("資料庫檔案「%1」不能寫入（唯讀），這一筆的修改沒有寫入。"
-                                             "請檢查檔案的權限後重新開啟程式。")) +
-                        detail;
-        break;
-    case SqlFailure::FileGone:
-        file_gone_ =
-            FileGoneReason().value_or(Shown(QStringLiteral("資料庫檔案「%1」已被刪除或取代，"
-                                                           "修改不會再寫入；請重新開啟程式。")));
-        write.message = *file_gone_;
-        break;
-    case SqlFailure::DiskFull:
-        write.worth_retrying = true;
-        write.message = Shown(QStringLiteral("磁碟已滿，這一筆的修改沒有寫入資料庫檔案「%1」。"
-                                             "請騰出磁碟空間；程式會自己再試。")) +
-                        detail;
-        break;
-    case SqlFailure::InputOutput:
-        write.worth_retrying = true;
-        write.message = Shown(QStringLiteral("寫入資料庫檔案「%1」時發生輸入輸出錯誤，這一筆的修改沒有寫入；"
-                                             "程式會自己再試。")) +
-                        detail;
-        break;
-    case SqlFailure::Other:
-        write.message =
-            Shown(QStringLiteral("無法把這一筆的修改寫入資料庫檔案「%1」的資料表「1」。")) + detail;
-        break;
-    }
-    SetUnwritten(row, write.message.section(QLatin1Char('\n'), 0, 0));
-    return write;
-}
-
-// The check found the row not as read: say whether it changed or went.
-RowWrite RoadTableModel::RowNotAsRead(int row)
-{
-    QSqlError error;
-    const std::optional<StoredRow> stored =
-        ReadRowByIdentity(db_, Dialect(), shape_, rows_[size_t(row)].as_read, error);
-    if (!stored && error.isValid())
-        return Failure(row, error);
-    RowWrite write;
-    if (stored) {
-        write.outcome = RowWrite::Outcome::Changed;
-        write.stored = stored->values;
-        SetUnwritten(row, QStringLiteral("其他程式在您編輯時修改了這一筆。"));
-    } else {
-        write.outcome = RowWrite::Outcome::Deleted;
-        SetUnwritten(row, QStringLiteral("其他程式在您編輯時刪除了這一筆。"));
-    }
-    return write;
-}
-
-RowWrite RoadTableModel::WriteRow(int row)
-{
-    GridRow& target = rows_[size_t(row)];
-    if (target.edits.isEmpty())
-        return {};
-    if (!file_gone_)
-        file_gone_ = FileGoneReason();
-    if (auto reason = ReadOnlyReason()) {
-        RowWrite refused{RowWrite::Outcome::Failed, *reason, false, {}};
-        SetUnwritten(row, *reason);
-        return refused;
-    }
-    const WriteResult result = target.is_new
-                                   ? InsertRow(db_, Dialect(), shape_, target.edits)
-                                   : CheckedUpdate(db_, Dialect(), shape_, target.as_read, target.edits);
-    switch (result.kind) {
-    case WriteResult::Kind::Done: {
-        StoredRow identity = target.as_read;
-        for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit)
-            identity.values[edit.key()] = edit.value();
-        if (target.is_new)
-            identity.rowid = result.new_rowid;
-        StoreRowAsWritten(row, identity);
-        return {};
-    }
-    case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
-    case WriteResult::Kind::Error: break;
-    }
-    return Failure(row, result.error);
-}
-
-RowWrite RoadTableModel::DeleteRowOrFail(int row)
-{
-    if (rows_[size_t(row)].is_new) {
-        DropRow(row);
-        return {};
-    }
-    if (!file_gone_)
-        file_gone_ = FileGoneReason();
-    if (auto reason = ReadOnlyReason())
-        return RowWrite{RowWrite::Outcome::Failed, *reason, false, {}};
-    const WriteResult result = CheckedDelete(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
-    switch (result.kind) {
-    case WriteResult::Kind::Done: DropRow(row); return {};
-    case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
-    case WriteResult::Kind::Error: break;
-    }
-    return Failure(row, result.error);
-}
-
-void RoadTableModel::AcceptStoredRow(int row, const RowWrite& write, bool keep_mine)
-{
-    GridRow& target = rows_[size_t(row)];
-    if (write.outcome == RowWrite::Outcome::Deleted) {
-        if (!keep_mine) {
-            DropRow(row);
-            return;
-        }
-        // The user's row, as they see it, becomes a new row to insert.
-        QMap<int, QVariant> values;
-        for (int column = 0; column < columnCount(); ++column) {
-            const QVariant value = data(index(row, column), Qt::EditRole);
-            if (!value.isNull())
-                values[column] = value;
-        }
-        target.edits = values;
-        target.is_new = true;
-        target.as_read = StoredRow{QVariant(), QVector<QVariant>(shape_.columns.size())};
-    } else if (write.outcome == RowWrite::Outcome::Changed) {
-        target.as_read.values = write.stored;
-        if (!keep_mine)
-            target.edits.clear();
-    }
-    SetUnwritten(row, QString());
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-QString RoadTableModel::ConflictLines(int row, const RowWrite& write) const
-{
-    const GridRow& target = rows_[size_t(row)];
-    QStringList lines;
-    for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit) {
-        const QString column = shape_.columns[edit.key()];
-        if (write.outcome == RowWrite::Outcome::Changed)
-            lines << QStringLiteral("欄位「%1」：資料庫中現在是 %2，您輸入的是 %3。")
-                         .arg(column, ValueText(write.stored.value(edit.key())), ValueText(edit.value()));
-        else
-            lines << QStringLiteral("欄位「%1」：您輸入的是 %2。").arg(column, ValueText(edit.value()));
-    }
-    return lines.join(QLatin1Char('\n'));
 }

@@ -2,6 +2,8 @@
 // the rows their positions, and the network is built from them exactly as from a file's rows.
 #include "server_database.h"
 
+#include "server_table_model.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -136,4 +138,16 @@ std::variant<RoadTable, StorageError> ReadServerRoadRows(const RoadDatabase& dat
         return StorageError{
             QStringLiteral("%1沒有開啟，無法讀取資料表「1」。").arg(DescribeServerLocation(database.path))};
     return ReadRows(db, database.path, max_rows);
+}
+
+std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
+                                                                           QObject* parent)
+{
+    const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
+    if (!db.isOpen())
+        return QStringLiteral("%1沒有開啟。").arg(DescribeServerLocation(database.path));
+    auto model = std::make_unique<ServerTableModel>(parent, db, database.path);
+    if (auto problem = model->SelectRoadTable())
+        return *problem;
+    return std::unique_ptr<GridTableModel>(std::move(model));
 }

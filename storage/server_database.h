@@ -3,6 +3,7 @@
 // postgresql://[user@]host[:port]/dbname[?options]; a password comes only from libpq's own places
 // (PGPASSWORD, ~/.pgpass, a service file) and is never part of the location or of a message.
 
+#include "grid_table_model.h"
 #include "road_database.h"
 
 #include <QSqlDatabase>
@@ -28,6 +29,10 @@ std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& u
 // The first `max_rows` rows in primary-key order, every column under its name. Integer columns
 // give integers, floating and numeric columns reals, text columns text.
 std::variant<RoadTable, StorageError> ReadServerRoadRows(const RoadDatabase& database, int max_rows);
+
+// The grid's model over the server's table "1", on the database's own connection.
+std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
+                                                                           QObject* parent);
 
 // The ORDER BY list that gives the rows their order: the primary key's columns, quoted, in key
 // order. Fails, saying what to add, when the table is missing or has no primary key.
