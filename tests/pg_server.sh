@@ -49,6 +49,8 @@ start() {
     [[ $(id -u) == 0 ]] && chown postgres: "$DIR"
     as_server_user "$bin/initdb" -D "$DIR/data" -A trust -U "$(id -un)" -E UTF8 --locale=C.UTF-8 \
         >"$DIR/initdb.log" 2>&1 || { cat "$DIR/initdb.log" >&2; exit 1; }
+    # The role "keyholder" must give a password (the tests of libpq's password sources); everyone else is trusted.
+    as_server_user sed -i '1i local all keyholder scram-sha-256' "$DIR/data/pg_hba.conf"
     as_server_user "$bin/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -w -t 30 -o "$server_options" start \
         >/dev/null || { cat "$DIR/server.log" >&2; exit 1; }
     "$bin/psql" -h "$DIR" -p "$PORT" -d postgres -qAt -c 'CREATE DATABASE roadfinder' >/dev/null

@@ -46,7 +46,7 @@ private slots:
     void changesAreNotified();
     void failuresNameServerAndCause_data();
     void failuresNameServerAndCause();
-    void passwordsNeverAppear();
+    void passwordsComeFromLibpqAndNeverAppear();
 
 private:
     QTemporaryDir dir_;
@@ -214,12 +214,27 @@ void TestServer::failuresNameServerAndCause()
     QVERIFY2(run.err.trimmed().endsWith(QString("。")) || run.err.contains("位置："), qPrintable(run.err));
 }
 
-void TestServer::passwordsNeverAppear()
+// The server asks "keyholder" for a password (pg_server.sh); libpq takes it from PGPASSWORD.
+void TestServer::passwordsComeFromLibpqAndNeverAppear()
 {
     const QString secret = "Zq7-secret-Zq7";
+    QCOMPARE(RunCli({"--db", ROADFINDER_SAMPLE_DB, "convert", NewDatabase("guarded")}).status, 0);
+    Exec("guarded", {"DROP ROLE IF EXISTS keyholder", "CREATE ROLE keyholder LOGIN PASSWORD '" + secret + "'",
+                     "GRANT SELECT ON \"1\" TO keyholder"});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PGPASSFILE", "/nonexistent");
     environment.insert("PGPASSWORD", secret);
-    const QStringList uris = {Uri("failures", "&user=nobody"), "postgresql://bob:" + secret + "@localhost/x",
+    QCOMPARE(RunCli({"--db", Uri("guarded", "&user=keyholder"), "roads"}, environment).out,
+             kRoads.join('\n') + '\n');
+
+    environment.insert("PGPASSWORD", secret + "-wrong");
+    const Run refused = RunCli({"--db", Uri("guarded", "&user=keyholder"), "roads"}, environment);
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains("無法登入") && refused.err.contains("資料庫「guarded」"),
+             qPrintable(refused.err));
+
+    const QStringList uris = {Uri("guarded", "&user=keyholder"),
+                              "postgresql://bob:" + secret + "@localhost/x",
                               Uri("failures", "&password=" + secret)};
     for (const QString& uri : uris) {
         const Run run = RunCli({"--db", uri, "roads"}, environment);
