@@ -27,7 +27,8 @@ int RunChoiceBox(QWidget* parent, const QString& text, const QString& first, con
                     parent);
     QPushButton* first_button = box.addButton(first, QMessageBox::AcceptRole);
     QPushButton* second_button = box.addButton(second, QMessageBox::RejectRole);
-    box.addButton(QStringLiteral("稍後再決定"), QMessageBox::DestructiveRole);
+    // Escape or the close button decides nothing: by default Qt would press the reject button.
+    box.setEscapeButton(box.addButton(QStringLiteral("稍後再決定"), QMessageBox::ActionRole));
     box.setDefaultButton(first_button);
     box.exec();
     if (box.clickedButton() == first_button)

@@ -1,20 +1,18 @@
 #include "road_grid.h"
 
-#include "cell_values.h"
 #include "grid_table_model.h"
+#include "road_cell_delegate.h"
 #include "road_database.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThread>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -27,53 +25,7 @@ constexpr int kBusyWaitMs = 3000;
 constexpr int kQuickRetryMs = 200;
 constexpr int kSlowRetryMs = 3000;
 
-// The text a cell shows and edits: every digit that the stored number has, no grouping.
-QString CellText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::Double)
-        return GridNumberText(value.toDouble());
-    return value.toString();
-}
-
 }  // namespace
-
-// Every cell is edited as text: a spin box would round a speed to two decimals and could
-// not hold an empty value. The model decides whether the text fits the column.
-class RoadCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* open_editor() const { return open_editor_; }
-
-    QString displayText(const QVariant& value, const QLocale&) const override { return CellText(value); }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setMaxLength(std::numeric_limits<int>::max());  // never cut: the model says what fits
-        open_editor_ = editor;
-        return editor;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (editor == open_editor_)
-            open_editor_ = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(CellText(index.data(Qt::EditRole)));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-    }
-
-private:
-    mutable QPointer<QWidget> open_editor_;
-};
 
 RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
     : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this))
@@ -162,6 +114,7 @@ void RoadGrid::DropUntouchedNewRows()
 bool RoadGrid::WriteRowAndSettle(int row)
 {
     const QScopedValueRollback<bool> writing(working_, true);
+    last_write_busy_ = false;
     for (;;) {
         const RowWrite write = model_->WriteRow(row);
         switch (write.outcome) {
@@ -173,7 +126,10 @@ bool RoadGrid::WriteRowAndSettle(int row)
             if (row >= model_->rowCount() || !model_->RowHasEdits(row))
                 return true;  // the user took what is stored
             continue;         // written only now that the user has answered
-        case RowWrite::Outcome::Busy: StartRetrying(write); return false;
+        case RowWrite::Outcome::Busy:
+            last_write_busy_ = true;
+            StartRetrying(write);
+            return false;
         case RowWrite::Outcome::Failed:
             if (write.worth_retrying)
                 StartRetrying(write);
@@ -387,17 +343,25 @@ bool RoadGrid::MayClose()
     DropUntouchedNewRows();
     poll_timer_.stop();
     retry_timer_.stop();
+    // A lock held by another program for a moment should not cost the user a question.
+    const QDeadlineTimer deadline(kBusyWaitMs);
     bool all_written = true;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->RowHasEdits(row) && !WriteRowAndSettle(row))
-            all_written = false;
+        bool written = !model_->RowHasEdits(row) || WriteRowAndSettle(row);
+        while (!written && last_write_busy_ && !deadline.hasExpired()) {
+            QThread::msleep(kQuickRetryMs);
+            written = WriteRowAndSettle(row);
+        }
+        all_written = all_written && written;
     }
     if (all_written)
         return true;
     const bool close =
         prompts_->confirm(QStringLiteral("有些修改還沒有寫入資料庫（表格中列首標有「！」的列）。\n\n"
                                          "關閉視窗會失去這些修改。仍要關閉嗎？"));
-    if (!close)
+    if (!close) {
         poll_timer_.start();
+        retry_timer_.start(kSlowRetryMs);
+    }
     return close;
 }

@@ -70,5 +70,6 @@ private:
     QTimer retry_timer_;    // rows whose write met a lock or a full disk
     QElapsedTimer busy_since_;
     bool busy_cursor_ = false;
-    QSet<QString> told_;  // failures already told, until a write succeeds
+    bool last_write_busy_ = false;  // the last write met another program's lock
+    QSet<QString> told_;            // failures already told, until a write succeeds
 };

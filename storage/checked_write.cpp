@@ -1,32 +1,24 @@
 #include "checked_write.h"
 
+#include "sqlite_result_codes.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-// SQLite's primary result codes (the low byte of an extended code), and the one extended
-// code that says the file was moved or deleted under the connection.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoError = 10;
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqliteReadOnlyDbMoved = 1032;
-
 SqlFailure ClassifySqliteError(const QSqlError& error)
 {
     const int code = error.nativeErrorCode().toInt();
-    if (code == kSqliteReadOnlyDbMoved)
+    if (code == sqlite_code::kReadOnlyDbMoved)
         return SqlFailure::FileGone;
-    switch (code & 0xff) {
-    case kSqliteBusy:
-    case kSqliteLocked: return SqlFailure::Busy;
-    case kSqliteReadOnly: return SqlFailure::ReadOnly;
-    case kSqliteFull: return SqlFailure::DiskFull;
-    case kSqliteIoError:
-    case kSqliteCantOpen: return SqlFailure::InputOutput;
+    switch (sqlite_code::Primary(code)) {
+    case sqlite_code::kBusy:
+    case sqlite_code::kLocked: return SqlFailure::Busy;
+    case sqlite_code::kReadOnly: return SqlFailure::ReadOnly;
+    case sqlite_code::kFull: return SqlFailure::DiskFull;
+    case sqlite_code::kIoError:
+    case sqlite_code::kCantOpen: return SqlFailure::InputOutput;
     default: return SqlFailure::Other;
     }
 }

@@ -1,6 +1,7 @@
 #include "sqlite_database.h"
 
 #include "road_table_model.h"
+#include "sqlite_result_codes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,14 +18,6 @@
 
 namespace {
 
-// SQLite's primary result codes (the low byte of an extended code).
-constexpr int kSqliteIoError = 10;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteNotADatabase = 26;
-
 // A lock held by another program must not freeze the window for Qt's default 5 s.
 const QString kConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=300;QSQLITE_OPEN_URI");
 
@@ -40,17 +33,17 @@ QString DescribeSqlError(const QString& path, const QSqlError& error)
 {
     const QString shown = ShownDatabasePath(path);
     const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    switch (error.nativeErrorCode().toInt() & 0xff) {
-    case kSqliteCorrupt:
-    case kSqliteNotADatabase:
+    switch (sqlite_code::Primary(error.nativeErrorCode().toInt())) {
+    case sqlite_code::kCorrupt:
+    case sqlite_code::kNotADatabase:
         return QStringLiteral("資料庫檔案「%1」已損毀，無法讀取（資料庫的訊息：%2）。").arg(shown, said);
-    case kSqliteBusy:
-    case kSqliteLocked:
+    case sqlite_code::kBusy:
+    case sqlite_code::kLocked:
         return QStringLiteral("資料庫檔案「%1」正被其他程式鎖住，請稍後再試（資料庫的訊息：%2）。")
             .arg(shown, said);
-    case kSqliteCantOpen:
+    case sqlite_code::kCantOpen:
         return QStringLiteral("無法開啟資料庫檔案「%1」（資料庫的訊息：%2）。").arg(shown, said);
-    case kSqliteIoError:
+    case sqlite_code::kIoError:
         return QStringLiteral("讀取資料庫檔案「%1」時發生輸入輸出錯誤（資料庫的訊息：%2）。")
             .arg(shown, said);
     default:

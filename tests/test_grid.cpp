@@ -192,6 +192,27 @@ private slots:
         QVERIFY(session->form->close());
     }
 
+    // Closing waits out another program's short lock instead of asking.
+    void closeWaitsOutShortLock()
+    {
+        const QString path = CopySample();
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QVERIFY(EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5")));
+        QProcess holder;  // holds the lock for about a second, then lets go by itself
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("(echo 'BEGIN EXCLUSIVE;'; echo "
+                                                           "\"SELECT 'held';\"; sleep 1; "
+                                                           "echo 'ROLLBACK;') | sqlite3 '%1'")
+                                                .arg(path)});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(session->form->close());
+        QVERIFY2(boxes_.questions.isEmpty() && boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+        QCOMPARE(fixture::TableText(path), Rows(kSampleRows, 6, "6|6|仁愛路|0.0|0.0|5.0|"));
+        QVERIFY(holder.waitForFinished(10000));
+    }
+
     // The file deleted, or replaced by another (mv), under the open window: told once, and
     // nothing is written to it or to its replacement.
     void fileGoneOrReplaced_data()

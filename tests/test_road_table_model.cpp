@@ -3,6 +3,7 @@
 #include "road_table_model.h"
 #include "sqlite_fixture.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ColumnAffinity)
+Q_DECLARE_METATYPE(RowWrite::Outcome)
 
 using fixture::Connection;
 
@@ -198,6 +200,54 @@ private slots:
         QVERIFY(model.ReadOnlyReason().has_value());
         QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("主鍵")));
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // A write that cannot land says why, keeps the edit, and leaves the file as it was; the
+    // kinds that may pass by themselves are worth retrying.
+    void writeFailuresAreToldApart_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<RowWrite::Outcome>("outcome");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("another program holds the lock")
+            << "lock" << RowWrite::Outcome::Busy << "正被其他程式使用中" << false;
+        QTest::newRow("no room for the row") << "full" << RowWrite::Outcome::Failed << "磁碟已滿" << true;
+        QTest::newRow("file moved away") << "moved" << RowWrite::Outcome::Failed << "已被刪除或取代" << false;
+    }
+    void writeFailuresAreToldApart()
+    {
+        QFETCH(QString, cause);
+        QFETCH(RowWrite::Outcome, outcome);
+        QFETCH(QString, told);
+        QFETCH(bool, retry);
+        const QString path = MakeTable();
+        const QString before = fixture::TableText(path);
+        Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        RoadTableModel model(nullptr, c.db());  // the file is not watched: the write itself must tell
+        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        std::unique_ptr<fixture::LockHolder> lock;
+        QString typed = QStringLiteral("X");
+        if (cause == QLatin1String("lock"))
+            lock = std::make_unique<fixture::LockHolder>(path, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (cause == QLatin1String("full")) {
+            c.Run("PRAGMA max_page_count = " + c.Run("PRAGMA page_count").toString());
+            typed = QString(20000, QLatin1Char('x'));
+        }
+        const QString moved_to = path + QStringLiteral(".moved");
+        if (cause == QLatin1String("moved"))
+            QVERIFY(QFile::rename(path, moved_to));
+        QVERIFY(model.setData(model.index(2, model.fieldIndex("roadname")), typed));
+        const RowWrite write = model.WriteRow(2);
+        QCOMPARE(write.outcome, outcome);
+        QVERIFY2(write.message.contains(told), qPrintable(write.message));
+        QCOMPARE(write.worth_retrying, retry);
+        QVERIFY(model.RowHasEdits(2));
+        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data().toString(), typed);
+        QVERIFY(model.headerData(2, Qt::Vertical).toString().startsWith(QStringLiteral("！")));
+        lock.reset();
+        QCOMPARE(fixture::TableText(cause == QLatin1String("moved") ? moved_to : path), before);
+        QVERIFY(!c.db().rollback());  // no transaction was left open
     }
 
     // Opened read-only, the table says so before anything is typed.
