@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -16,6 +17,7 @@ namespace {
 const char* const kSourceConnection = "roadfinder-convert-source";
 const char* const kServerConnection = "roadfinder-convert-server";
 const char* const kOrderColumn = "road_order";
+constexpr size_t kInsertBatchRows = 200;
 
 QString Quoted(const std::string& name)
 {
@@ -103,19 +105,35 @@ QString CreateTableSql(const RoadTable& table, const std::vector<ColumnKinds>& k
     return QStringLiteral("CREATE TABLE \"1\" (%1)").arg(columns.join(QLatin1String(", ")));
 }
 
+// "INSERT ... VALUES (?, ...), (?, ...)" for `rows` rows: one round trip per batch, not per row.
+QString InsertSql(size_t columns, size_t rows)
+{
+    QStringList marks, tuples;
+    for (size_t c = 0; c < columns; ++c)
+        marks << QStringLiteral("?");
+    const QString tuple = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    for (size_t r = 0; r < rows; ++r)
+        tuples << tuple;
+    return QStringLiteral("INSERT INTO \"1\" VALUES ") + tuples.join(QLatin1String(", "));
+}
+
 [[nodiscard]] bool InsertRows(QSqlDatabase& db, const RoadTable& table, const std::vector<ColumnKinds>& kinds,
                               QSqlQuery& query)
 {
-    QStringList marks;
-    for (size_t c = 0; c <= kinds.size(); ++c)
-        marks << QStringLiteral("?");
-    query = QSqlQuery(db);
-    if (!query.prepare(QStringLiteral("INSERT INTO \"1\" VALUES (%1)").arg(marks.join(QLatin1String(", ")))))
-        return false;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        for (size_t c = 0; c < kinds.size(); ++c)
-            query.bindValue(int(c), Bound(table.rows[r][c], kinds[c]));
-        query.bindValue(int(kinds.size()), int(r + 1));
+    const size_t columns = kinds.size() + 1;  // and the key column
+    for (size_t first = 0; first < table.rows.size(); first += kInsertBatchRows) {
+        const size_t count = std::min(kInsertBatchRows, table.rows.size() - first);
+        if (first == 0 || count < kInsertBatchRows) {  // the full batch's statement is prepared once
+            query = QSqlQuery(db);
+            if (!query.prepare(InsertSql(columns, count)))
+                return false;
+        }
+        for (size_t r = first; r < first + count; ++r) {
+            const int base = int((r - first) * columns);
+            for (size_t c = 0; c < kinds.size(); ++c)
+                query.bindValue(base + int(c), Bound(table.rows[r][c], kinds[c]));
+            query.bindValue(base + int(kinds.size()), int(r + 1));
+        }
         if (!query.exec())
             return false;
     }

@@ -41,6 +41,7 @@ private slots:
     void convertedSampleAnswersEveryRouteAsTheFile();
     void rowsAreReadInPrimaryKeyOrder();
     void convertKeepsOrderNullsAndKinds();
+    void convertKeepsEveryRowOfALargeTable();
     void convertRefusesAnExistingTable();
     void convertWithoutRightsPrintsTheSqlForAnAdministrator();
     void changesAreNotified();
@@ -127,6 +128,28 @@ void TestServer::convertKeepsOrderNullsAndKinds()
     QCOMPARE(table.rows[2][1].integer, std::int64_t(-1));
     QCOMPARE(table.rows[1][2].kind, CellValue::Kind::Text);  // a column with text becomes text
     QCOMPARE(table.rows[1][0].kind, CellValue::Kind::Null);
+}
+
+// More rows than one insert statement carries, with a last statement of its own size.
+void TestServer::convertKeepsEveryRowOfALargeTable()
+{
+    const QString file = dir_.filePath("large.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "large");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("CREATE TABLE \"1\" (number INTEGER, roadname TEXT)"));
+        QVERIFY(
+            query.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                       "INSERT INTO \"1\" SELECT 1235 - i, '路' || i FROM n"));
+    }
+    QSqlDatabase::removeDatabase("large");
+    QCOMPARE(RunCli({"--db", file, "convert", NewDatabase("large")}).status, 0);
+    const QStringList lines = TableLines("large", "road_order");
+    QCOMPARE(lines.size(), 1234);
+    for (int i = 1; i <= 1234; ++i)
+        QCOMPARE(lines[i - 1], QString("%1|路%2|%2").arg(1235 - i).arg(i));
 }
 
 void TestServer::convertRefusesAnExistingTable()
