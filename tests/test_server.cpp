@@ -218,6 +218,9 @@ void TestServer::failuresNameServerAndCause_data()
                               << QStringList{where, "資料庫「failures」中沒有資料表「1」", "convert"};
     QTest::newRow("no primary key") << "CREATE TABLE \"1\" (number int, roadname text)" << Uri("failures")
                                     << QStringList{"沒有主鍵", "ADD PRIMARY KEY"};
+    // libpq itself judges the URI's options: a TLS setting it refuses reaches it as written.
+    QTest::newRow("tls option") << "" << Uri("failures", "&sslmode=bogus")
+                                << QStringList{"無法連線到", where, "invalid sslmode value: \"bogus\""};
     QTest::newRow("bad uri") << ""
                              << "postgresql://[::1/x" << QStringList{"位址的格式不正確"};
 }
