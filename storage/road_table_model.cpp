@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sys/statvfs.h>
@@ -12,6 +13,16 @@ namespace {
 const QString kRoadTable = QStringLiteral("1");
 // Rows per read: small enough that each read is over in a moment, whatever the table's size.
 constexpr int kPageRows = 256;
+
+// A read that failed: what the user sees first, the driver's words on a line of their own.
+QString ReadProblem(const QSqlError& error)
+{
+    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return QStringLiteral(
+               "無法讀取資料表「1」的資料列，表格只顯示已讀到的部分。請稍後重新開啟程式再試。\n"
+               "（資料庫的訊息：%1）")
+        .arg(said);
+}
 
 }  // namespace
 
@@ -43,7 +54,7 @@ std::optional<QString> RoadTableModel::ReadShape()
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"1\")")))
-        return query.lastError().text();
+        return ReadProblem(query.lastError());
     QVector<QPair<int, int>> key;  // (position in the key, column)
     while (query.next()) {
         shape_.columns << query.value(1).toString();
@@ -59,7 +70,7 @@ std::optional<QString> RoadTableModel::ReadShape()
     shape_.table = kRoadTable;
     QSqlQuery without_rowid(db_);  // a WITHOUT ROWID table's key is named by index_info
     if (!without_rowid.exec(QStringLiteral("PRAGMA index_info(\"1\")")))
-        return without_rowid.lastError().text();
+        return ReadProblem(without_rowid.lastError());
     if (without_rowid.next())
         return std::nullopt;
     // rowid has two other names for a table that gives "rowid" to a column of its own.
@@ -128,15 +139,15 @@ std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, in
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
-        return query.lastError().text();
+        return ReadProblem(query.lastError());
     for (const QVariant& value : bound)
         query.addBindValue(value);
     if (!query.exec())
-        return query.lastError().text();
+        return ReadProblem(query.lastError());
     while (query.next())
         page.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
     if (query.lastError().isValid())
-        return query.lastError().text();
+        return ReadProblem(query.lastError());
     return std::nullopt;
 }
 
