@@ -8,12 +8,14 @@
 
 namespace {
 
-// A server that went away is tried again from the idle poll no more often than this: an
-// unreachable host can take the whole connect timeout.
-constexpr qint64 kReconnectEveryMs = 5000;
+// Reopening happens on the window's thread. A refused connection fails at once and is tried at
+// every retry; one that ran into the connect timeout froze the window, so the next try waits.
+constexpr qint64 kSlowConnectMs = 1000;
+constexpr qint64 kAfterSlowConnectMs = 30000;
 
-// Another user's transaction holds the row: wait this long, then keep the edit and retry.
-const char* const kLockTimeout = "SET lock_timeout = '3s'";
+// Another user's transaction holds the row: wait this long, then keep the edit and let the grid
+// retry, so the window repaints meanwhile.
+const char* const kLockTimeout = "SET lock_timeout = '100ms'";
 
 SqlFailure ClassifyPostgresError(const QSqlError& error)
 {
@@ -125,8 +127,13 @@ bool ServerTableModel::ReconnectedOrFine()
     connection_lost_ = connection_lost_ || !db_.isOpen();
     if (!connection_lost_)
         return true;
+    if (last_attempt_slow_ && !last_attempt_.hasExpired(kAfterSlowConnectMs))
+        return false;
+    last_attempt_.start();
     db_.close();
-    if (!db_.open())
+    const bool opened = db_.open();
+    last_attempt_slow_ = !opened && last_attempt_.elapsed() > kSlowConnectMs;
+    if (!opened)
         return false;
     connection_lost_ = false;
     Listen();
@@ -201,12 +208,8 @@ RowWrite ServerTableModel::DeleteRowOrFail(int row)
 // reads the end), so an idle window finds out here and reopens before the user's next write.
 OutsideChange ServerTableModel::PollOutsideChanges()
 {
-    connection_lost_ = connection_lost_ || !db_.isOpen();
-    if (connection_lost_ && (!last_reconnect_.isValid() || last_reconnect_.elapsed() >= kReconnectEveryMs)) {
-        last_reconnect_.start();
-        if (!ReconnectedOrFine())
-            return {};
-    }
+    if (!ReconnectedOrFine())
+        return {};
     return RoadTableModel::PollOutsideChanges();
 }
 

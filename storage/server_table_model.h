@@ -33,8 +33,9 @@ private:
 
     QString uri_;
     bool connection_lost_ = false;
-    QElapsedTimer last_reconnect_;  // attempts from the idle poll are spaced out
-    qint64 notifications_ = 0;      // commits announced by the table's trigger
+    QElapsedTimer last_attempt_;      // to reopen the connection
+    bool last_attempt_slow_ = false;  // it ran into the connect timeout
+    qint64 notifications_ = 0;        // commits announced by the table's trigger
 };
 
 const SqlDialect& PostgresDialect();

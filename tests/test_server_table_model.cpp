@@ -73,6 +73,7 @@ private slots:
     void initTestCase() { QVERIFY2(ServerIsUp(), "no test server: ctest starts it (pg_server_start)"); }
     void twoUsersOnOneRowEndWithOneValueAndOneToldOfIt();
     void otherUsersCommitsAppearWithinASecond();
+    void rowLockedByAnotherUserIsRetriedNotLost();
     void serverStoppedAndRestartedMidEditLosesNothing();
     void rightsMissingMakeTheGridReadOnly();
 };
@@ -115,6 +116,28 @@ void TestServerTableModel::otherUsersCommitsAppearWithinASecond()
     QVERIFY(!desk.model->RefreshOrFail());
     QCOMPARE(desk.Shown(0, "roadname").toString(), QString("中山北路"));
     QVERIFY(!desk.model->PollOutsideChanges().rows_changed);
+}
+
+void TestServerTableModel::rowLockedByAnotherUserIsRetriedNotLost()
+{
+    const QString uri = SampleOnServer("locked");
+    Desk desk(uri, "waiting");
+    QVERIFY(desk.Type(2, "vw", "55"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "holder");
+        other.setConnectOptions(QString("host=%1;port=5432;dbname=locked").arg(ServerDirectory()));
+        QVERIFY(other.open());
+        QVERIFY(other.transaction());
+        QSqlQuery hold("SELECT * FROM \"1\" WHERE road_order = 3 FOR UPDATE", other);
+        QVERIFY(hold.isActive());
+        const RowWrite busy = desk.model->WriteRow(2);
+        QCOMPARE(busy.outcome, RowWrite::Outcome::Busy);
+        QVERIFY(desk.model->RowHasEdits(2));
+        QVERIFY(other.commit());
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(desk.model->WriteRow(2).outcome, RowWrite::Outcome::Written);
+    QCOMPARE(StoredVw("locked", 3), QString("55"));
 }
 
 void TestServerTableModel::serverStoppedAndRestartedMidEditLosesNothing()
