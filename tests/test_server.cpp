@@ -30,6 +30,20 @@ Run RunCli(const QStringList& args,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// A new SQLite file at `path` made by `statements`.
+void MakeSqliteFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "made");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("made");
+}
+
 const QStringList kRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
 
 }  // namespace
@@ -100,17 +114,9 @@ void TestServer::rowsAreReadInPrimaryKeyOrder()
 void TestServer::convertKeepsOrderNullsAndKinds()
 {
     const QString file = dir_.filePath("mixed.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mixed");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(
-            query.exec("CREATE TABLE \"1\" (\"Road \"\"Name\"\"\" TEXT, whole INTEGER, mixed, road_order)"));
-        QVERIFY(query.exec(
-            "INSERT INTO \"1\" VALUES ('丙', 3, 2.5, 'x'), (NULL, NULL, 7, NULL), ('甲', -1, 'abc', 1)"));
-    }
-    QSqlDatabase::removeDatabase("mixed");
+    MakeSqliteFile(
+        file, {"CREATE TABLE \"1\" (\"Road \"\"Name\"\"\" TEXT, whole INTEGER, mixed, road_order)",
+               "INSERT INTO \"1\" VALUES ('丙', 3, 2.5, 'x'), (NULL, NULL, 7, NULL), ('甲', -1, 'abc', 1)"});
     const QString uri = NewDatabase("mixed");
     const Run converted = RunCli({"--db", file, "convert", uri});
     QCOMPARE(converted.err, QString());
@@ -134,17 +140,9 @@ void TestServer::convertKeepsOrderNullsAndKinds()
 void TestServer::convertKeepsEveryRowOfALargeTable()
 {
     const QString file = dir_.filePath("large.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "large");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec("CREATE TABLE \"1\" (number INTEGER, roadname TEXT)"));
-        QVERIFY(
-            query.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
-                       "INSERT INTO \"1\" SELECT 1235 - i, '路' || i FROM n"));
-    }
-    QSqlDatabase::removeDatabase("large");
+    MakeSqliteFile(file, {"CREATE TABLE \"1\" (number INTEGER, roadname TEXT)",
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                          "INSERT INTO \"1\" SELECT 1235 - i, '路' || i FROM n"});
     QCOMPARE(RunCli({"--db", file, "convert", NewDatabase("large")}).status, 0);
     const QStringList lines = TableLines("large", "road_order");
     QCOMPARE(lines.size(), 1234);
