@@ -308,12 +308,13 @@ bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched != view_ && watched != viewport_) || !model_)
         return QObject::eventFilter(watched, event);
-    if (const std::optional<QString> reason = model_->ReadOnlyReason()) {
-        if (!IsChangeAttempt(event))
-            return QObject::eventFilter(watched, event);
-        const QScopedValueRollback<bool> boxed(working_, true);
-        prompts_->show_message(*reason);
-        return true;
+    // Most events are paints and mouse moves: the reason is asked only for a change.
+    if (IsChangeAttempt(event)) {
+        if (const std::optional<QString> reason = model_->ReadOnlyReason()) {
+            const QScopedValueRollback<bool> boxed(working_, true);
+            prompts_->show_message(*reason);
+            return true;
+        }
     }
     if (watched != view_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -155,6 +156,30 @@ private slots:
         boxes_.answer = true;  // close even so
         QVERIFY(session->form->close());
         QCOMPARE(fixture::TableText(path), Rows(expected));
+    }
+
+    // Two copies of the program on one file edit the same cell: the second to write sees the
+    // first one's value beside its own and keeps its own only by choice. The other copy is
+    // edit_writer, which writes through the same model as the window.
+    void twoProgramsEditOneCell()
+    {
+        const QString path = CopySample();
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QLineEdit* editor = EditCell(view, Cell(view, 0, "vw"), QStringLiteral("5"));
+        QVERIFY(editor);
+        QProcess other;
+        other.start(QStringLiteral(EDIT_WRITER), {path, QStringLiteral("7"), QStringLiteral("1")});
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("try\t1\tvw\t7.5\nok\t1\tvw\t7.5\n"));
+        boxes_.choice = 0;
+        view->setCurrentIndex(Cell(view, 1, "vw"));  // leaves the row: the write
+        QCOMPARE(boxes_.choices.size(), 1);
+        QVERIFY2(boxes_.choices[0].contains(QStringLiteral("現在是「7.5」，您輸入的是「5」")),
+                 qPrintable(boxes_.choices[0]));
+        QCOMPARE(fixture::TableText(path), Rows(kSampleRows, 1, "1|1|中山路|4.0|0.0|5.0|"));
+        QVERIFY(session->form->close());
     }
 
     // Another program holds the write lock: the edit waits, marked, and is written by

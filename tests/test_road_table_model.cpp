@@ -4,13 +4,17 @@
 #include "sqlite_fixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ColumnAffinity)
 Q_DECLARE_METATYPE(RowWrite::Outcome)
@@ -248,6 +252,42 @@ private slots:
         lock.reset();
         QCOMPARE(fixture::TableText(cause == QLatin1String("moved") ? moved_to : path), before);
         QVERIFY(!c.db().rollback());  // no transaction was left open
+    }
+
+    // A file this user may read but not write is read-only from the start, with the reason.
+    // root may write anything, so as root the test runs itself again as user nobody.
+    void fileWithoutWritePermission()
+    {
+        const QString given = qEnvironmentVariable("ROADFINDER_TEST_READONLY_DB");
+        if (!given.isEmpty()) {  // the run as nobody
+            Connection c(given, QStringLiteral("m"));
+            RoadTableModel model(nullptr, c.db(), FileIdentity{given, 0, 0});
+            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QVERIFY(model.ReadOnlyReason().has_value());
+            QVERIFY2(model.ReadOnlyReason()->contains(QStringLiteral("寫入權限")),
+                     qPrintable(*model.ReadOnlyReason()));
+            QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("A"));
+            return;
+        }
+        if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+            QSKIP("needs root, to run the check as another user");
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::ExeOther);
+        const QString path = shared.filePath(QStringLiteral("roads.db"));
+        QVERIFY(QFile::copy(MakeTable(), path));
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ROADFINDER_TEST_READONLY_DB"), path);
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral("runuser"),
+                    {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                     QCoreApplication::applicationFilePath(), QStringLiteral("fileWithoutWritePermission")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
     }
 
     // Opened read-only, the table says so before anything is typed.
