@@ -14,12 +14,12 @@ PACKAGE_DIR ?= build-deb
 # What building needs, what running needs (the .deb's Depends and Recommends say the same), what a
 # display-less machine needs to show the window, and what the tests, benchmarks, fuzzing and the
 # package need on top. `make run` installs only the first two (and the third without a display).
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev mdbtools-dev libglib2.0-dev
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev
 RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
-                  desktop-file-utils appstream bash-completion dpkg-dev file locales
+                  desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql
 # The suite runs once more in a locale whose decimal separator is a comma.
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)

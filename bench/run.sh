@@ -33,7 +33,12 @@ for tool in hyperfine sqlite3 /usr/bin/time; do
 done
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+PG_DIR=/tmp/roadfinder-bench-pg-$$  # short: a Unix socket's path is limited to 107 bytes
+cleanup() {
+    "$SRC/tests/pg_server.sh" stop "$PG_DIR" >/dev/null 2>&1 || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 # The same settings for ours and the baselines: no display but a 1920 x 1080 screen (the
 # offscreen default, 800 x 800, is smaller than the window, which then starts in scroll bars),
 # and the window ends once shown.
@@ -92,6 +97,18 @@ bench_window_start() {
     time_row "(why) empty window with one label of Chinese text vs empty window" \
         "'$BASE_WINDOW' --chinese" "'$BASE_WINDOW'" -
     memory_row "(why) the same, peak memory" - "" "$BASE_WINDOW" --chinese
+}
+
+# The sample moved to a throwaway local server (Unix socket), against the same rows in a file.
+bench_server() {
+    local label="CLI \`route\`, local PostgreSQL server vs SQLite file" uri
+    if ! uri=$("$SRC/tests/pg_server.sh" start "$PG_DIR" 2>"$WORK/pg.err"); then
+        row "$label" "skipped ($(tail -n 1 "$WORK/pg.err"))" "—" "—" "≤ 1.5" "—"
+        return
+    fi
+    "$CLI" --db "$WORK/six.db" convert "$uri" >&2
+    time_row "$label" "'$CLI' --db '$uri' $1" "'$CLI' --db '$WORK/six.db' $1" 1.5
+    "$SRC/tests/pg_server.sh" stop "$PG_DIR"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -227,6 +244,7 @@ main() {
         row "CLI \`route\`, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
         row "window, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
     fi
+    bench_server "$route"
     echo "| measure | ours | baseline | ratio | target | met? |"
     echo "|---|---|---|---|---|---|"
     printf '%s\n' "${ROWS[@]}"

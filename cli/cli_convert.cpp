@@ -2,6 +2,8 @@
 
 #include "access_reader.h"
 #include "road_database.h"
+#include "server_convert.h"
+#include "server_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,21 @@ mode_t CurrentUmask()
     return mask;
 }
 
+int ConvertToServer(const QString& from, const QString& uri, std::ostream& err)
+{
+    const auto converted = ConvertToServerTable(from, uri);
+    if (const auto* error = std::get_if<StorageError>(&converted)) {
+        err << "roadfinder-cli: " << error->message.toStdString() << '\n';
+        return 1;
+    }
+    const QString& sql = std::get<ServerConvertOutcome>(converted).administrator_sql;
+    if (!sql.isEmpty())
+        err << "roadfinder-cli: 資料表已建立，但這個帳號無法安裝即時更新所需的觸發程序；"
+               "請資料庫管理者執行下列 SQL，其他使用者的修改才會即時出現在表格中：\n"
+            << sql.toStdString();
+    return 0;
+}
+
 }  // namespace
 
 int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err)
@@ -108,6 +125,8 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
         err << "roadfinder-cli: 找不到資料庫檔案「" << source << "」。\n";
         return 1;
     }
+    if (IsServerLocation(to))  // a team's table: SQLite and Access files alike go to the server
+        return ConvertToServer(from, to, err);
     if (DetectDatabaseFormat(from) != DatabaseFormat::Access) {
         err << "roadfinder-cli: convert 只讀取 Microsoft Access 檔；「" << source
             << "」不是 Access 檔案（SQLite 檔可以直接複製使用）。\n";

@@ -49,9 +49,11 @@ bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
 }
 
 // One statement in its own write transaction; `expect_one` rolls back unless exactly one
-// row changed.
+// row changed. `wants_rowid` asks for the inserted row's rowid: only where there is one, since
+// QPSQL asks the server for lastval(), whose error would abort the transaction and turn its
+// COMMIT into a silent rollback.
 WriteResult InTransaction(QSqlDatabase db, const SqlDialect& dialect, const QString& sql,
-                          const QVariantList& bound, bool expect_one)
+                          const QVariantList& bound, bool expect_one, bool wants_rowid = false)
 {
     WriteResult result;
     QSqlQuery begin(db);
@@ -63,7 +65,7 @@ WriteResult InTransaction(QSqlDatabase db, const SqlDialect& dialect, const QStr
             result = {WriteResult::Kind::Error, statement.lastError(), {}};
         else if (expect_one && statement.numRowsAffected() != 1)
             result.kind = WriteResult::Kind::RowNotAsRead;
-        else
+        else if (wants_rowid)
             result.new_rowid = statement.lastInsertId();
     }
     QSqlQuery end(db);
@@ -152,7 +154,7 @@ WriteResult InsertRow(QSqlDatabase db, const SqlDialect& dialect, const TableSha
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(shape.table))
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(QuotedName(shape.table), names.join(", "), marks.join(", "));
-    return InTransaction(db, dialect, sql, bound, false);
+    return InTransaction(db, dialect, sql, bound, false, !shape.rowid_name.isEmpty());
 }
 
 std::optional<StoredRow> ReadRowByIdentity(QSqlDatabase db, const SqlDialect& dialect,

@@ -1,6 +1,7 @@
 #include "road_database.h"
 
 #include "access_database.h"
+#include "server_database.h"
 #include "sqlite_database.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ QString FormatProblem(const QString& path, DatabaseFormat format)
                    "檔案「%1」不是可讀取的資料庫（檔案開頭既不是 SQLite 也不是 Microsoft Access 的檔頭）。")
             .arg(shown);
     case DatabaseFormat::SQLite:
-    case DatabaseFormat::Access: break;
+    case DatabaseFormat::Access:
+    case DatabaseFormat::Server: break;
     }
     return QString();
 }
@@ -70,13 +72,16 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
 // The database's kind is decided here, once; everything after follows the kind's own file.
 std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, const QString& connection_name)
 {
+    if (IsServerLocation(path))
+        return OpenServerRoadDatabase(path, connection_name);
     const DatabaseFormat format = DetectDatabaseFormat(path);
     switch (format) {
     case DatabaseFormat::Access: return OpenAccessRoadDatabase(path);
     case DatabaseFormat::SQLite: return OpenSqliteRoadDatabase(path, connection_name);
     case DatabaseFormat::Missing:
     case DatabaseFormat::Unreadable:
-    case DatabaseFormat::Unknown: break;
+    case DatabaseFormat::Unknown:
+    case DatabaseFormat::Server: break;  // a server is named by its URI, never found as a file
     }
     return StorageError{FormatProblem(path, format)};
 }
@@ -85,6 +90,8 @@ std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database,
 {
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRows(database, max_rows);
+    if (database.format == DatabaseFormat::Server)
+        return ReadServerRoadRows(database, max_rows);
     return ReadSqliteRoadRows(database, max_rows);
 }
 
@@ -93,6 +100,8 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadD
 {
     if (database.format == DatabaseFormat::Access)
         return MakeAccessGridModel(database, parent);
+    if (database.format == DatabaseFormat::Server)
+        return MakeServerGridModel(database, parent);
     return MakeSqliteGridModel(database, parent);
 }
 

@@ -9,8 +9,9 @@
 #include <optional>
 #include <variant>
 
-// SQLite files are read and written; Access files are read only, through a child process.
-enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown };
+// SQLite files are read and written; Access files are read only, through a child process;
+// Server is a table on a PostgreSQL server, named by a postgresql:// URI instead of a path.
+enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown, Server };
 
 // Tells the file's format by its first bytes; the name never decides.
 // Missing: nothing at `path`. Unreadable: a directory, a special file, or no permission.

@@ -51,6 +51,20 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
+protected:
+    // What a table on a server does differently (server_table_model.h); a file is the default.
+    virtual const SqlDialect& Dialect() const { return SqliteDialect(); }
+    virtual std::optional<QString> ReadShape();
+    virtual std::optional<QString> ReadOnlyAtOpen() const;
+    // Changes whenever another connection has committed.
+    virtual QVariant ReadChangeCounter() const;
+    virtual RowWrite Failure(int row, const QSqlError& error);
+    void SetUnwritten(int row, const QString& why);
+
+    QSqlDatabase db_;
+    TableShape shape_;
+    QVector<ColumnAffinity> affinities_;
+
 private:
     struct GridRow {
         StoredRow as_read;
@@ -59,23 +73,15 @@ private:
         QString unwritten;          // why the edits are not stored yet; empty when no write failed
     };
 
-    std::optional<QString> ReadShape();
     std::optional<QString> ReadPageOrFail(const StoredRow* after, int offset,
                                           std::vector<StoredRow>& page) const;
     std::optional<QString> FileGoneReason() const;
-    std::optional<QString> ReadOnlyAtOpen() const;
-    QVariant ReadChangeCounter() const;
-    RowWrite Failure(int row, const QSqlError& error);
     RowWrite RowNotAsRead(int row);
     void StoreRowAsWritten(int row, const StoredRow& identity);
-    void SetUnwritten(int row, const QString& why);
     QString Shown(const QString& what) const;
     bool SameIdentity(const StoredRow& a, const StoredRow& b) const;
 
-    QSqlDatabase db_;
     FileIdentity file_;
-    TableShape shape_;
-    QVector<ColumnAffinity> affinities_;
     std::vector<GridRow> rows_;
     bool exhausted_ = false;
     std::optional<QString> read_only_;  // decided at open

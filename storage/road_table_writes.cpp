@@ -35,7 +35,7 @@ void RoadTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
 {
     GridRow& written = rows_[size_t(row)];
     QSqlError error;
-    if (auto stored = ReadRowByIdentity(db_, SqliteDialect(), shape_, identity, error)) {
+    if (auto stored = ReadRowByIdentity(db_, Dialect(), shape_, identity, error)) {
         written.as_read = *stored;
     } else {
         for (auto edit = written.edits.begin(); edit != written.edits.end(); ++edit)
@@ -53,7 +53,7 @@ RowWrite RoadTableModel::Failure(int row, const QSqlError& error)
     RowWrite write;
     write.outcome = RowWrite::Outcome::Failed;
     const QString detail = DriverLine(error);
-    switch (SqliteDialect().classify(error)) {
+    switch (Dialect().classify(error)) {
     case SqlFailure::Busy:
         write.outcome = RowWrite::Outcome::Busy;
         write.message = Shown(QStringLiteral("資料庫檔案「%1」正被其他程式使用中，這一筆的修改還沒有寫入；"
@@ -97,7 +97,7 @@ RowWrite RoadTableModel::RowNotAsRead(int row)
 {
     QSqlError error;
     const std::optional<StoredRow> stored =
-        ReadRowByIdentity(db_, SqliteDialect(), shape_, rows_[size_t(row)].as_read, error);
+        ReadRowByIdentity(db_, Dialect(), shape_, rows_[size_t(row)].as_read, error);
     if (!stored && error.isValid())
         return Failure(row, error);
     RowWrite write;
@@ -124,9 +124,9 @@ RowWrite RoadTableModel::WriteRow(int row)
         SetUnwritten(row, *reason);
         return refused;
     }
-    const WriteResult result =
-        target.is_new ? InsertRow(db_, SqliteDialect(), shape_, target.edits)
-                      : CheckedUpdate(db_, SqliteDialect(), shape_, target.as_read, target.edits);
+    const WriteResult result = target.is_new
+                                   ? InsertRow(db_, Dialect(), shape_, target.edits)
+                                   : CheckedUpdate(db_, Dialect(), shape_, target.as_read, target.edits);
     switch (result.kind) {
     case WriteResult::Kind::Done: {
         StoredRow identity = target.as_read;
@@ -153,7 +153,7 @@ RowWrite RoadTableModel::DeleteRowOrFail(int row)
         file_gone_ = FileGoneReason();
     if (auto reason = ReadOnlyReason())
         return RowWrite{RowWrite::Outcome::Failed, *reason, false, {}};
-    const WriteResult result = CheckedDelete(db_, SqliteDialect(), shape_, rows_[size_t(row)].as_read);
+    const WriteResult result = CheckedDelete(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
     switch (result.kind) {
     case WriteResult::Kind::Done: DropRow(row); return {};
     case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);

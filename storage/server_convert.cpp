@@ -1,0 +1,222 @@
+#include "server_convert.h"
+
+#include "server_database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+const char* const kRoadTableChannel = "roadfinder_road_table";
+
+namespace {
+
+const char* const kSourceConnection = "roadfinder-convert-source";
+const char* const kServerConnection = "roadfinder-convert-server";
+const char* const kOrderColumn = "road_order";
+constexpr size_t kInsertBatchRows = 200;
+
+QString Quoted(const std::string& name)
+{
+    return QLatin1Char('"') + QString::fromStdString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// A server column has one type; a file's column may mix kinds. Numbers stay numbers unless text
+// shares the column, and integers stay integers unless reals do.
+struct ColumnKinds {
+    bool integer = false, real = false, text = false;
+    QString ServerType() const
+    {
+        if (text || (!integer && !real))
+            return QStringLiteral("text");
+        return real ? QStringLiteral("double precision") : QStringLiteral("bigint");
+    }
+};
+
+QVariant Bound(const CellValue& cell, const ColumnKinds& kinds)
+{
+    switch (cell.kind) {
+    case CellValue::Kind::Null: return QVariant();
+    case CellValue::Kind::Integer:
+        if (kinds.text)
+            return QString::number(cell.integer);
+        return kinds.real ? QVariant(double(cell.integer)) : QVariant(qlonglong(cell.integer));
+    case CellValue::Kind::Real: return kinds.text ? QVariant(QString::number(cell.real, 'g', 17)) : cell.real;
+    case CellValue::Kind::Text:
+    case CellValue::Kind::Other: return QString::fromStdString(cell.text);
+    }
+    return QVariant();
+}
+
+std::variant<RoadTable, StorageError> ReadWholeFile(const QString& file)
+{
+    auto opened = OpenRoadDatabase(file, QLatin1String(kSourceConnection));
+    if (auto* error = std::get_if<StorageError>(&opened))
+        return *error;
+    RoadDatabase database = std::get<RoadDatabase>(opened);
+    auto rows = ReadRoadRows(database, std::numeric_limits<int>::max());
+    CloseRoadDatabase(database);
+    return rows;
+}
+
+// Every value must reach the server as it is: a value the file's reader could not render (a
+// blob in an SQLite file) stops the move instead of arriving empty.
+std::variant<std::vector<ColumnKinds>, StorageError> KindsOf(const RoadTable& table, const QString& file)
+{
+    std::vector<ColumnKinds> kinds(table.columns.size());
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        for (size_t c = 0; c < kinds.size(); ++c) {
+            const CellValue& cell = table.rows[r][c];
+            kinds[c].integer |= cell.kind == CellValue::Kind::Integer;
+            kinds[c].real |= cell.kind == CellValue::Kind::Real;
+            kinds[c].text |= cell.kind == CellValue::Kind::Text || cell.kind == CellValue::Kind::Other;
+            if (cell.kind == CellValue::Kind::Other && cell.text.empty())
+                return StorageError{
+                    QStringLiteral("「%1」資料表「1」第 %2 列「%3」欄的值是二進位資料，無法搬到伺服器。")
+                        .arg(file, QString::number(r + 1), QString::fromStdString(table.columns[c]))};
+        }
+    }
+    return kinds;
+}
+
+// The key column's name must not be one of the file's own columns.
+QString OrderColumnName(const RoadTable& table)
+{
+    std::set<QString> taken;
+    for (const std::string& name : table.columns)
+        taken.insert(QString::fromStdString(name).toLower());
+    QString name = QLatin1String(kOrderColumn);
+    for (int n = 2; taken.count(name); ++n)
+        name = QStringLiteral("%1_%2").arg(QLatin1String(kOrderColumn)).arg(n);
+    return name;
+}
+
+QString CreateTableSql(const RoadTable& table, const std::vector<ColumnKinds>& kinds,
+                       const QString& order_column)
+{
+    QStringList columns;
+    for (size_t c = 0; c < kinds.size(); ++c)
+        columns << Quoted(table.columns[c]) + QLatin1Char(' ') + kinds[c].ServerType();
+    columns << Quoted(order_column.toStdString()) + QStringLiteral(" integer PRIMARY KEY");
+    return QStringLiteral("CREATE TABLE \"1\" (%1)").arg(columns.join(QLatin1String(", ")));
+}
+
+// "INSERT ... VALUES (?, ...), (?, ...)" for `rows` rows: one round trip per batch, not per row.
+QString InsertSql(size_t columns, size_t rows)
+{
+    QStringList marks, tuples;
+    for (size_t c = 0; c < columns; ++c)
+        marks << QStringLiteral("?");
+    const QString tuple = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    for (size_t r = 0; r < rows; ++r)
+        tuples << tuple;
+    return QStringLiteral("INSERT INTO \"1\" VALUES ") + tuples.join(QLatin1String(", "));
+}
+
+[[nodiscard]] bool InsertRows(QSqlDatabase& db, const RoadTable& table, const std::vector<ColumnKinds>& kinds,
+                              QSqlQuery& query)
+{
+    const size_t columns = kinds.size() + 1;  // and the key column
+    for (size_t first = 0; first < table.rows.size(); first += kInsertBatchRows) {
+        const size_t count = std::min(kInsertBatchRows, table.rows.size() - first);
+        if (first == 0 || count < kInsertBatchRows) {  // the full batch's statement is prepared once
+            query = QSqlQuery(db);
+            if (!query.prepare(InsertSql(columns, count)))
+                return false;
+        }
+        for (size_t r = first; r < first + count; ++r) {
+            const int base = int((r - first) * columns);
+            for (size_t c = 0; c < kinds.size(); ++c)
+                query.bindValue(base + int(c), Bound(table.rows[r][c], kinds[c]));
+            query.bindValue(base + int(kinds.size()), int(r + 1));
+        }
+        if (!query.exec())
+            return false;
+    }
+    return true;
+}
+
+// Inside a savepoint: an account that may create the table but not the function still gets its table.
+bool InstallLiveUpdates(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SAVEPOINT live_updates")))
+        return false;
+    for (const QString& statement : LiveUpdateSql().split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+        if (!query.exec(statement)) {
+            query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT live_updates"));
+            return false;
+        }
+    }
+    return true;
+}
+
+std::variant<ServerConvertOutcome, StorageError> WriteTable(QSqlDatabase& db, const QString& uri,
+                                                            const RoadTable& table,
+                                                            const std::vector<ColumnKinds>& kinds)
+{
+    const auto fail = [&](const QSqlError& error) {
+        db.rollback();
+        return StorageError{DescribeServerError(uri, error)};
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT to_regclass('\"1\"') IS NOT NULL")) || !query.next())
+        return fail(query.lastError());
+    if (query.value(0).toBool()) {
+        db.rollback();
+        return StorageError{
+            QStringLiteral("%1已經有資料表「1」，不會覆寫；要重新搬移，請先由管理者移除或改名該資料表。")
+                .arg(DescribeServerLocation(uri))};
+    }
+    if (!query.exec(CreateTableSql(table, kinds, OrderColumnName(table))))
+        return fail(query.lastError());
+    if (!InsertRows(db, table, kinds, query))
+        return fail(query.lastError());
+    ServerConvertOutcome outcome;
+    outcome.rows = int(table.rows.size());
+    if (!InstallLiveUpdates(db))
+        outcome.administrator_sql = LiveUpdateSql();
+    if (!db.commit())
+        return fail(db.lastError());
+    return outcome;
+}
+
+}  // namespace
+
+QString LiveUpdateSql()
+{
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION roadfinder_notify_road_table() RETURNS trigger LANGUAGE plpgsql "
+               "AS "
+               "$$ BEGIN PERFORM pg_notify('%1', TG_OP); RETURN NULL; END $$;\n"
+               "CREATE TRIGGER roadfinder_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON \"1\" "
+               "FOR EACH STATEMENT EXECUTE FUNCTION roadfinder_notify_road_table();\n")
+        .arg(QLatin1String(kRoadTableChannel));
+}
+
+std::variant<ServerConvertOutcome, StorageError> ConvertToServerTable(const QString& file, const QString& uri)
+{
+    const auto read = ReadWholeFile(file);
+    if (const auto* error = std::get_if<StorageError>(&read))
+        return *error;
+    const RoadTable& table = std::get<RoadTable>(read);
+    const auto kinds = KindsOf(table, file);
+    if (const auto* error = std::get_if<StorageError>(&kinds))
+        return *error;
+    if (auto error = ConnectToServer(uri, QLatin1String(kServerConnection)))
+        return *error;
+    std::variant<ServerConvertOutcome, StorageError> result;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kServerConnection), false);
+        result = WriteTable(db, uri, table, std::get<std::vector<ColumnKinds>>(kinds));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kServerConnection));
+    return result;
+}
