@@ -2,17 +2,19 @@
 # `make test` runs the whole suite headless. Both install what is missing first.
 
 SHELL     := /bin/bash
+space     := $(subst ,, )
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 FUZZ_SECONDS ?= 60
+BIG_MDB   ?=
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite \
              mdbtools mdbtools-dev libglib2.0-dev sqlite3 \
              fonts-arphic-uming fonts-noto-cjk xvfb xauth libbenchmark-dev hyperfine \
-             clang libclang-rt-14-dev
+             clang libclang-rt-14-dev clang-format clang-tidy
 
-.PHONY: all deps build run test test-asan fuzz bench clean
+.PHONY: all deps build build-checked run test test-asan lint fuzz bench clean
 
 all: build
 
@@ -48,15 +50,32 @@ run: build
 	  cd run && ../$(BUILD_DIR)/app/roadfinder; \
 	fi
 
-# The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery).
-test: build
+# The suite runs twice: as built, and built with AddressSanitizer and UBSan (no recovery). Both
+# builds treat compiler warnings as errors.
+test: build-checked
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
+# The build that test and lint share: configured with warnings as errors.
+build-checked: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DROADFINDER_WERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON -DROADFINDER_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Format (.clang-format) of our own sources, and static analysis (.clang-tidy) of those the build
+# compiles; generated files (moc, uic) and tests/data are never checked. Tidy needs the build's
+# compile commands and generated forms, so lint builds first (the same build as make test).
+LINT_DIRS := app bench cli fuzz network picture routing storage tests
+lint: build-checked
+	@files=$$(git ls-files -- $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)) | grep -v '^tests/data/'); \
+	clang-format --dry-run --Werror $$files
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/($(subst $(space),|,$(LINT_DIRS)))/' \
+	  > $(BUILD_DIR)/clang-tidy.log 2>&1 || { grep -E -A3 'error:|warning:' $(BUILD_DIR)/clang-tidy.log; exit 1; }
+	@echo "lint: format and clang-tidy clean"
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the corpus in fuzz/corpus/; what it
 # finds goes to $(FUZZ_DIR)/findings/.
@@ -76,7 +95,7 @@ fuzz: deps
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROADFINDER_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target roadfinder_bench_all
-	bench/run.sh build-bench
+	bench/run.sh build-bench $(BIG_MDB)
 
 clean:
 	rm -rf $(BUILD_DIR)

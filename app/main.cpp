@@ -7,7 +7,9 @@
 
 #include <QTimer>
 
-int main(int argc, char** argv)
+// Handlers' exceptions are reported by GuardedApplication; one from start-up itself (out of
+// memory) may end the program, which is all that can be done then.
+int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
     GuardedApplication app(argc, argv);
     const auto options = ParseCommandLine(app.arguments());

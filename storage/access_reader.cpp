@@ -194,7 +194,7 @@ bool ParseLineOrFail(const Fields& fields, AccessRows& rows)
 QString AccessReaderProgram()
 {
     if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kReaderName);
+        QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kReaderName);
         if (QFileInfo(beside).isExecutable())
             return beside;
     }

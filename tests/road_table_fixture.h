@@ -44,8 +44,10 @@ inline RoadTable ExampleTable(const std::vector<std::string>& names = {"R1", "R2
 inline void Set(RoadTable& table, int row, const std::string& column, CellValue value)
 {
     for (size_t c = 0; c < table.columns.size(); ++c) {
-        if (table.columns[c] == column)
+        if (table.columns[c] == column) {
             table.rows[row - 1][c] = std::move(value);
+            return;
+        }
     }
 }
 

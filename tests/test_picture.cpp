@@ -50,7 +50,7 @@ Rows Links(const NetworkPicture& picture, bool (*pick)(const LinkFigure&))
     return links;
 }
 
-void Load(WorkingState& state, RoadTable table)
+void Load(WorkingState& state, const RoadTable& table)
 {
     QVERIFY(!LoadRoadNetwork(table, state));
 }

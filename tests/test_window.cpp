@@ -62,7 +62,7 @@ QVariant Query(const QString& path, const QString& sql)
 QString CopySample(const QTemporaryDir& dir)
 {
     static int copies = 0;
-    const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
+    QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
     if (!QFile::copy(kSample, path))
         qFatal("cannot copy %s", qPrintable(kSample));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

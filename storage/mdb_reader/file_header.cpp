@@ -74,7 +74,7 @@ std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> 
     if (header.jet_version > kLastKnownVersion)
         return Damaged("檔案標示的 Access 版本（" + std::to_string(header.jet_version) + "）無法辨識。");
     header.page_size = header.jet_version == 0 ? 2048 : 4096;
-    if (file_size < 2u * header.page_size)
+    if (file_size < std::uint64_t{2} * header.page_size)
         return Damaged("檔案只有 " + std::to_string(file_size) + " 位元組，不足兩個資料頁，可能被截斷。");
     if (file_size % header.page_size != 0)
         return Damaged("檔案大小不是 " + std::to_string(header.page_size) +

@@ -10,7 +10,7 @@ namespace {
 
 // Memo text can be long; libmdb cuts every value at the bind size, so tables with Memo
 // columns get room for any Memo typed in Access (65,535 characters of UTF-8).
-constexpr std::size_t kMemoBindSize = 256 * 1024;
+constexpr std::size_t kMemoBindSize = std::size_t{256} * 1024;
 
 enum class Kind { Integer, Real, Text, Other };
 
@@ -84,7 +84,8 @@ std::optional<std::vector<bool>> NullFlagsOfCurrentRow(MdbTableDef* table)
 {
     int start = 0;
     size_t size = 0;
-    if (table->cur_row == 0 || mdb_find_row(table->entry->mdb, table->cur_row - 1, &start, &size) != 0)
+    if (table->cur_row == 0 ||
+        mdb_find_row(table->entry->mdb, static_cast<int>(table->cur_row - 1), &start, &size) != 0)
         return std::nullopt;
     std::vector<MdbField> fields(MDB_MAX_COLS);
     const int count = mdb_crack_row(table, start & 0x1fff, size, fields.data());
