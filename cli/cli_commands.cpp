@@ -6,20 +6,13 @@
 #include "network_picture.h"
 #include "road_database.h"
 #include "road_loader.h"
-
-#include <QLocale>
+#include "system_locale.h"
 
 #include <algorithm>
 
 namespace {
 
 const char* const kConnection = "roadfinder-cli";
-
-// Numbers are written as the window writes them, with the system's decimal separator.
-std::string DecimalSeparator()
-{
-    return QLocale::system().decimalPoint().toStdString();
-}
 
 bool Contains(const std::vector<std::string>& items, const std::string& text)
 {
@@ -58,14 +51,11 @@ bool WritePicture(const WorkingState& state, const std::vector<std::string>& des
                   const ShowOutcome& shown, const CliOptions& options, PictureWriter write_picture,
                   std::ostream& err)
 {
-    PictureHighlight highlight;
-    highlight.start_row = state.start_row;
-    for (const std::string& name : destinations)
-        highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
+    PictureHighlight highlight = HighlightOfStart(state, destinations);
     highlight.route_rows = shown.route_rows;
     highlight.criterion = options.criterion;
     const std::string error =
-        write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
+        write_picture(DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
     if (!error.empty())
         err << error << '\n';
     return error.empty();
@@ -78,7 +68,8 @@ int Route(WorkingState& state, const std::vector<std::string>& destinations, con
     const std::string& destination = options.arguments[1];
     if (Contains(destinations, destination))
         ChooseDestination(state, destination);  // picked from the list; typed text runs nothing
-    const ShowOutcome shown = ShowRoute(state, {start, destination, options.criterion, DecimalSeparator()});
+    const ShowOutcome shown =
+        ShowRoute(state, {start, destination, options.criterion, SystemDecimalSeparator()});
     if (shown.kind != ShowOutcome::Kind::Result) {
         err << shown.message << '\n';
         return 1;
