@@ -158,9 +158,9 @@ void CheckAbsentLink(const RowReader& row, std::int32_t length, const std::strin
 void LoadRow(const RoadTable& table, int r, std::array<DList, kRoadCount>& nodes)
 {
     if (r >= int(table.rows.size()))
-        throw LoadFailure{
-            {"道路資料表至少需要 6 列資料，目前只有 " + std::to_string(table.rows.size()) + " 列",
-             Where(r, "")}};
+        throw LoadFailure{{"道路資料表至少需要 " + std::to_string(kRoadCount) + " 列資料，目前只有 " +
+                               std::to_string(table.rows.size()) + " 列",
+                           Where(r, "")}};
     const RowReader row(table, r);
     DList& node = nodes[r];
     node.number = row.AsInteger("number");
