@@ -2,10 +2,12 @@
 # `make test` runs the whole suite headless. Both install what is missing first.
 
 SHELL     := /bin/bash
+space     := $(subst ,, )
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 FUZZ_SECONDS ?= 60
+BIG_MDB   ?=
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 RELEASE_DIR ?= build-release
@@ -19,12 +21,13 @@ RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 q
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
-                  desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql
+                  desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \
+                  clang-format clang-tidy
 # The suite runs once more in a locale whose decimal separator is a comma.
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
-.PHONY: all deps deps-build deps-run deps-package locale build run test test-locale test-asan fuzz bench install package \
+.PHONY: all deps deps-build deps-run deps-package locale build build-checked run test test-locale test-asan lint fuzz bench install package \
         clean
 
 all: build
@@ -86,8 +89,8 @@ run: deps-run build
 	fi
 
 # The suite runs as built, again under $(TEST_LOCALE) (numbers written "0,3"), and built with
-# AddressSanitizer and UBSan (no recovery).
-test: deps locale build
+# AddressSanitizer and UBSan (no recovery). Every build treats compiler warnings as errors.
+test: deps locale build-checked
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-locale
 	$(MAKE) --no-print-directory test-asan
@@ -95,10 +98,26 @@ test: deps locale build
 test-locale: build locale
 	cd $(BUILD_DIR) && LC_ALL=$(TEST_LOCALE) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The build that test and lint share: configured with warnings as errors.
+build-checked: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DROADFINDER_WERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DROADFINDER_SANITIZE=ON -DROADFINDER_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Format (.clang-format) of our own sources, and static analysis (.clang-tidy) of those the build
+# compiles; generated files (moc, uic) and tests/data are never checked. Tidy needs the build's
+# compile commands and generated forms, so lint builds first (the same build as make test).
+LINT_DIRS := app bench cli fuzz network picture routing storage tests
+lint: build-checked
+	@files=$$(git ls-files -- $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)) | grep -v '^tests/data/'); \
+	clang-format --dry-run --Werror $$files
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/($(subst $(space),|,$(LINT_DIRS)))/' \
+	  > $(BUILD_DIR)/clang-tidy.log 2>&1 || { grep -E -A3 'error:|warning:' $(BUILD_DIR)/clang-tidy.log; exit 1; }
+	@echo "lint: format and clang-tidy clean"
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the corpus in fuzz/corpus/; what it
 # finds goes to $(FUZZ_DIR)/findings/.
@@ -118,7 +137,7 @@ fuzz: deps
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROADFINDER_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target roadfinder_bench_all
-	bench/run.sh build-bench
+	bench/run.sh build-bench $(BIG_MDB)
 
 # A Release build of its own without the tests, installed stripped under PREFIX (DESTDIR is honoured).
 install: deps-build

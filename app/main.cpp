@@ -15,7 +15,9 @@
 #include <iostream>
 #include <sstream>
 
-int main(int argc, char** argv)
+// Handlers' exceptions are reported by GuardedApplication; one from start-up itself (out of
+// memory) may end the program, which is all that can be done then.
+int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
 {
     // Before QApplication, which needs a display: --help and --version work without one.
     std::ostringstream out;

@@ -8,12 +8,14 @@
 #include "road_grid.h"
 #include "road_loader.h"
 #include "show_command.h"
+#include "system_locale.h"
 #include "ui_tform1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSqlDatabase>
 
 #include <string>
 #include <vector>
@@ -23,11 +25,6 @@ namespace {
 std::string Text(const QComboBox* box)
 {
     return box->currentText().toStdString();
-}
-
-std::string DecimalSeparator()
-{
-    return QLocale::system().decimalPoint().toStdString();
 }
 
 // Adding to an empty combo box makes its first item current and shows it; the text
@@ -97,6 +94,7 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
         return error->message;
     if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), state_))
         return QString::fromStdString(FormatLoadError(*error));
+    table_ = SnapshotOfTable(std::get<RoadTable>(rows));
     AppendItemsKeepingText(ui_->ComboBox1, state_.start_items);
     return std::nullopt;
 }
@@ -119,10 +117,7 @@ void TForm1::ComboBox1Click()
     ui_->ComboBox2->clearEditText();
     const std::vector<std::string> candidates = ChooseStartRoad(state_, Text(ui_->ComboBox1));
     AppendItemsKeepingText(ui_->ComboBox2, candidates);
-    highlight_ = PictureHighlight();
-    highlight_.start_row = state_.start_row;
-    for (const std::string& name : candidates)
-        highlight_.candidate_rows.push_back(RowOfRoadNamed(state_, name));
+    highlight_ = HighlightOfStart(state_, candidates);
     RedrawNetwork();
 }
 
@@ -140,7 +135,7 @@ void TForm1::Button1Click()
                         : ui_->RadioButton2->isChecked() ? Criterion::Traffic
                         : ui_->RadioButton3->isChecked() ? Criterion::Time
                                                          : Criterion::None;
-    request.decimal_separator = DecimalSeparator();
+    request.decimal_separator = SystemDecimalSeparator();
     const ShowOutcome outcome = ShowRoute(state_, request);
     if (outcome.kind != ShowOutcome::Kind::Unchanged) {
         highlight_.route_rows = outcome.route_rows;  // none for a message
@@ -175,7 +170,9 @@ void TForm1::Button3Click() {}
 
 void TForm1::RedrawNetwork()
 {
-    ui_->PaintBox1->SetPicture(DescribeNetwork(state_, highlight_, DecimalSeparator()));
+    NetworkPicture picture = DescribeNetwork(state_, highlight_, SystemDecimalSeparator());
+    AddTooltips(picture, state_, table_, SystemDecimalSeparator());
+    ui_->PaintBox1->SetPicture(std::move(picture));
 }
 
 void TForm1::ShowMessage(const QString& text)

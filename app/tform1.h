@@ -51,6 +51,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     Prompts prompts_;
     WorkingState state_;
+    TableSnapshot table_;         // what the loaded table said, for the drawing's tooltips
     PictureHighlight highlight_;  // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
 };

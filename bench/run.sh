@@ -2,21 +2,26 @@
 # Runs every benchmark against its baseline and prints one Markdown table.
 # Builds nothing: configure with -DROADFINDER_BENCH=ON, build target roadfinder_bench_all first.
 #
-#   bench/run.sh BUILD_DIR
+#   bench/run.sh BUILD_DIR [BIG_MDB]
 #
+# BIG_MDB (the argument, or the variable) is a large Access file whose table "1" starts with the
+# sample's six roads, e.g. the 200,000-row one; without it the two Access rows are skipped.
 # Environment: ROUNDS (default 5) hyperfine rounds per pair, RUNS (default 10) runs per command
 # and round, MEM_RUNS (default 5) runs under /usr/bin/time per command, IDLE_SECONDS (default
-# 10) the idle window's time, BIG_MDB (default
-# /work/shared/fixtures/access/db2-big.mdb) the 200,000-row Access file, skipped when absent.
+# 10) the idle window's time.
 # Progress goes to stderr, the table to stdout.
 set -euo pipefail
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR [BIG_MDB]}" && pwd)
 ROUNDS=${ROUNDS:-5}
 RUNS=${RUNS:-10}
 MEM_RUNS=${MEM_RUNS:-5}
-BIG_MDB=${BIG_MDB:-/work/shared/fixtures/access/db2-big.mdb}
+BIG_MDB=${2:-${BIG_MDB:-}}
+if [[ -n $BIG_MDB && ! -f $BIG_MDB ]]; then
+    echo "run.sh: $BIG_MDB does not exist" >&2
+    exit 1
+fi
 SMALL_MDB=$SRC/tests/data/access/db2-access2000.mdb
 
 CLI=$BUILD/cli/roadfinder-cli
@@ -235,14 +240,14 @@ main() {
     time_row "window, SQLite 1,000,000 rows vs 6" \
         "'$WINDOW' --db '$WORK/big.db'" "'$WINDOW' --db '$WORK/six.db'" 1.1
     bench_grid_idle
-    if [[ -f $BIG_MDB ]]; then
+    if [[ -n $BIG_MDB ]]; then
         time_row "CLI \`route\`, Access 200,000 rows vs 6" \
             "'$CLI' --db '$BIG_MDB' $route" "'$CLI' --db '$SMALL_MDB' $route" 1.1
         time_row "window, Access 200,000 rows vs 6" \
             "'$WINDOW' --db '$BIG_MDB'" "'$WINDOW' --db '$SMALL_MDB'" 1.1
     else
-        row "CLI \`route\`, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
-        row "window, Access 200,000 rows vs 6" "skipped (no $BIG_MDB)" "—" "—" "≤ 1.1" "—"
+        row "CLI \`route\`, Access 200,000 rows vs 6" "skipped (no BIG_MDB given)" "—" "—" "≤ 1.1" "—"
+        row "window, Access 200,000 rows vs 6" "skipped (no BIG_MDB given)" "—" "—" "≤ 1.1" "—"
     fi
     bench_server "$route"
     echo "| measure | ours | baseline | ratio | target | met? |"

@@ -7,6 +7,7 @@
 #include "network_picture.h"
 #include "number_format.h"
 #include "path_enumeration.h"
+#include "system_locale.h"
 
 namespace {
 
@@ -52,14 +53,11 @@ int Destinations(const CliOptions& options, CliStreams& streams)
 [[nodiscard]] bool WritePicture(const WorkingState& state, const RouteAnswer& answer,
                                 const CliOptions& options, CliStreams& streams)
 {
-    PictureHighlight highlight;
-    highlight.start_row = state.start_row;
-    for (const std::string& name : answer.destinations)
-        highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
+    PictureHighlight highlight = HighlightOfStart(state, answer.destinations);
     highlight.route_rows = answer.shown.route_rows;
     highlight.criterion = options.criterion;
     const std::string error =
-        streams.write_picture(DescribeNetwork(state, highlight, DecimalSeparator()), options.picture_path);
+        streams.write_picture(DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
     if (!error.empty())
         streams.err << kCliName << ": " << error << "。\n";
     return error.empty();
@@ -71,7 +69,7 @@ int Route(const CliOptions& options, CliStreams& streams)
     const RouteQuery query{options.arguments[0], options.arguments[1], options.criterion};
     if (const int status = LoadForStart(options, query.start, state, streams); status != kExitDone)
         return status;
-    const RouteAnswer answer = AnswerRoute(state, query, options.json ? "." : DecimalSeparator());
+    const RouteAnswer answer = AnswerRoute(state, query, options.json ? "." : SystemDecimalSeparator());
     if (answer.shown.kind != ShowOutcome::Kind::Result) {
         streams.err << answer.shown.message << '\n';
         return kExitFailed;
@@ -102,7 +100,7 @@ int Paths(const CliOptions& options, CliStreams& streams)
     if (const int status = LoadForStart(options, options.arguments[0], state, streams); status != kExitDone)
         return status;
     PickStart(state, options.arguments[0]);
-    const std::string separator = options.json ? "." : DecimalSeparator();
+    const std::string separator = options.json ? "." : SystemDecimalSeparator();
     std::string text = options.json ? "[" : "";
     bool first = true;
     for (const FoundPath& path : EnumerateAllPaths(state)) {

@@ -7,7 +7,6 @@
 #include "road_database.h"
 #include "road_loader.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
@@ -100,7 +99,3 @@ void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswe
     out += '}';
 }
 
-std::string DecimalSeparator()
-{
-    return QLocale::system().decimalPoint().toStdString();
-}

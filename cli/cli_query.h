@@ -39,5 +39,3 @@ RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std:
 // The route's JSON object: the result, or the message the window would show.
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer);
 
-// The system's decimal separator, as the window writes numbers.
-std::string DecimalSeparator();

@@ -63,7 +63,7 @@ void CheckOutcome(const WorkingState& state, const ShowOutcome& shown)
     Check(state.path_list.empty() && state.path_distance.empty());
 }
 
-void QueryEverything(WorkingState& state, const std::vector<std::string>& typed)
+void QueryEverything(WorkingState& state, const TableSnapshot& table, const std::vector<std::string>& typed)
 {
     std::vector<std::string> starts = state.start_items;
     starts.insert(starts.end(), typed.begin(), typed.end());
@@ -71,8 +71,7 @@ void QueryEverything(WorkingState& state, const std::vector<std::string>& typed)
         std::vector<std::string> destinations = ChooseStartRoad(state, start);
         destinations.insert(destinations.end(), starts.begin(), starts.end());
         destinations.push_back("");
-        PictureHighlight highlight;
-        highlight.start_row = state.start_row;
+        PictureHighlight highlight = HighlightOfStart(state, destinations);
         for (const std::string& destination : destinations) {
             ChooseDestination(state, destination);
             for (int criterion = 0; criterion <= 3; ++criterion) {
@@ -80,7 +79,8 @@ void QueryEverything(WorkingState& state, const std::vector<std::string>& typed)
                 CheckOutcome(state, shown);
                 highlight.route_rows = shown.route_rows;
                 highlight.criterion = Criterion(criterion);
-                DescribeNetwork(state, highlight);
+                NetworkPicture picture = DescribeNetwork(state, highlight);
+                AddTooltips(picture, state, table);
             }
         }
     }
@@ -109,13 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     WorkingState state;
     const std::optional<LoadError> error = LoadRoadNetwork(table, state);
+    const TableSnapshot snapshot = SnapshotOfTable(table);  // also of tables that do not load
     Check(error.has_value() != state.loaded);
     if (error) {
         Check(!error->message.empty() && state.start_items.empty());
-        QueryEverything(state, typed);  // nothing picked can be shown
+        QueryEverything(state, snapshot, typed);  // nothing picked can be shown
         return 0;
     }
     Check(state.start_items.size() == kRoadCount);
-    QueryEverything(state, typed);
+    QueryEverything(state, snapshot, typed);
     return 0;
 }

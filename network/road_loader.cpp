@@ -2,6 +2,7 @@
 
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -128,15 +129,22 @@ private:
     int row_;
 };
 
-// The fixed shape: which row each row's links lead to (-1: none).
-constexpr int kLeftOf[kRoadCount] = {1, 2, 4, 4, 5, -1};
-constexpr int kRightOf[kRoadCount] = {-1, 3, -1, 5, -1, -1};
+bool HasShapeLink(int r, LinkSide side)
+{
+    return LinkTarget(r, side) != kNoRow;
+}
+
+DList* LinkedNode(std::array<DList, kRoadCount>& nodes, int r, LinkSide side)
+{
+    const int target = LinkTarget(r, side);
+    return target == kNoRow ? nullptr : &nodes[target];
+}
 
 // Row 3's left link may be switched off (an unrounded length of 0), and then its speed
 // is not read at all.
 bool ReadsLeftSpeed(const RowReader& row, int r)
 {
-    return kLeftOf[r] >= 0 && (r != 2 || row.AsNumber("road_numeral") != 0.0);
+    return HasShapeLink(r, LinkSide::Left) && (r != 2 || row.AsNumber("road_numeral") != 0.0);
 }
 
 void CheckAbsentLink(const RowReader& row, std::int32_t length, const std::string& column)
@@ -150,24 +158,22 @@ void CheckAbsentLink(const RowReader& row, std::int32_t length, const std::strin
 void LoadRow(const RoadTable& table, int r, std::array<DList, kRoadCount>& nodes)
 {
     if (r >= int(table.rows.size()))
-        throw LoadFailure{
-            {"道路資料表至少需要 6 列資料，目前只有 " + std::to_string(table.rows.size()) + " 列",
-             Where(r, "")}};
+        throw LoadFailure{{"道路資料表至少需要 " + std::to_string(kRoadCount) + " 列資料，目前只有 " +
+                               std::to_string(table.rows.size()) + " 列",
+                           Where(r, "")}};
     const RowReader row(table, r);
     DList& node = nodes[r];
     node.number = row.AsInteger("number");
     node.roadname = row.AsText("roadname");
-    node.left = kLeftOf[r] >= 0 ? &nodes[kLeftOf[r]] : nullptr;
     node.road_numeral = row.AsInteger("road_numeral");
-    node.right = kRightOf[r] >= 0 ? &nodes[kRightOf[r]] : nullptr;
     node.an_road_numeral = row.AsInteger("an_road_numeral");
 
     node.left_time = ReadsLeftSpeed(row, r) ? row.Quotient("road_numeral", "vw") : 0.0;
-    node.right_time = kRightOf[r] >= 0 ? row.Quotient("an_road_numeral", "an_vw") : 0.0;
+    node.right_time = HasShapeLink(r, LinkSide::Right) ? row.Quotient("an_road_numeral", "an_vw") : 0.0;
 
-    if (kLeftOf[r] < 0)
+    if (!HasShapeLink(r, LinkSide::Left))
         CheckAbsentLink(row, node.road_numeral, "road_numeral");
-    if (kRightOf[r] < 0)
+    if (!HasShapeLink(r, LinkSide::Right))
         CheckAbsentLink(row, node.an_road_numeral, "an_road_numeral");
 }
 
@@ -183,22 +189,37 @@ std::string CellText(const CellValue& cell)
     return "?";
 }
 
-// Called once loading succeeded, so every value read here was read without error before.
-void KeepTableValues(const RoadTable& table, WorkingState& state)
+// NaN where the loader reads no speed, or where the value cannot be read.
+double SpeedOrNaN(const RoadTable& table, int r, LinkSide side)
 {
     const double not_read = std::numeric_limits<double>::quiet_NaN();
-    state.table_columns = table.columns;
-    for (int r = 0; r < kRoadCount; ++r) {
-        state.row_texts[r].clear();
-        for (const CellValue& cell : table.rows[r])
-            state.row_texts[r].push_back(CellText(cell));
+    try {
         const RowReader row(table, r);
-        state.left_speed[r] = ReadsLeftSpeed(row, r) ? row.AsNumber("vw") : not_read;
-        state.right_speed[r] = kRightOf[r] >= 0 ? row.AsNumber("an_vw") : not_read;
+        if (side == LinkSide::Left)
+            return ReadsLeftSpeed(row, r) ? row.AsNumber("vw") : not_read;
+        return HasShapeLink(r, side) ? row.AsNumber("an_vw") : not_read;
+    } catch (const LoadFailure&) {
+        return not_read;
     }
 }
 
 }  // namespace
+
+TableSnapshot SnapshotOfTable(const RoadTable& table)
+{
+    TableSnapshot snapshot;
+    snapshot.columns = table.columns;
+    snapshot.left_speed.fill(std::numeric_limits<double>::quiet_NaN());
+    snapshot.right_speed.fill(std::numeric_limits<double>::quiet_NaN());
+    const int rows = std::min(int(table.rows.size()), kRoadCount);
+    for (int r = 0; r < rows; ++r) {
+        for (const CellValue& cell : table.rows[r])
+            snapshot.row_texts[r].push_back(CellText(cell));
+        snapshot.left_speed[r] = SpeedOrNaN(table, r, LinkSide::Left);
+        snapshot.right_speed[r] = SpeedOrNaN(table, r, LinkSide::Right);
+    }
+    return snapshot;
+}
 
 std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state)
 {
@@ -210,12 +231,11 @@ std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& s
         return failure.error;
     }
 
-    KeepTableValues(table, state);
-    // Rewire into the state's own nodes.
+    // Wired only now, into the state's own nodes.
     for (int r = 0; r < kRoadCount; ++r) {
         state.nodes[r] = nodes[r];
-        state.nodes[r].left = kLeftOf[r] >= 0 ? &state.nodes[kLeftOf[r]] : nullptr;
-        state.nodes[r].right = kRightOf[r] >= 0 ? &state.nodes[kRightOf[r]] : nullptr;
+        state.nodes[r].left = LinkedNode(state.nodes, r, LinkSide::Left);
+        state.nodes[r].right = LinkedNode(state.nodes, r, LinkSide::Right);
         state.start_items.push_back(nodes[r].roadname);
     }
     state.road_head = &state.nodes[0];

@@ -8,7 +8,16 @@ int RowOfNode(const WorkingState& state, const DList* node)
         if (node == &state.nodes[r])
             return r;
     }
-    return -1;
+    return kNoRow;
+}
+
+int FirstRowNamed(const WorkingState& state, const std::string& name)
+{
+    for (int r = 0; r < kRoadCount; ++r) {
+        if (state.nodes[r].roadname == name)
+            return r;
+    }
+    return kNoRow;
 }
 
 void NewRoadNameList(WorkingState& state)

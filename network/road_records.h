@@ -2,6 +2,8 @@
 // The road node, the road-name list cell, and the shared working state that the
 // window's handlers (and the command line) hand their results through.
 
+#include "road_shape.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -47,7 +49,6 @@ struct Save_roadname {
     std::unique_ptr<Save_roadname> next;
 };
 
-constexpr int kRoadCount = 6;      // rows of the table that make the network
 constexpr int kSaveListSize = 10;  // room for alternatives saved by one walk
 constexpr int kForkNameCount = 6;  // forks whose names the greedy walk remembers
 
@@ -61,16 +62,9 @@ struct WorkingState {
     std::array<DList, kRoadCount> nodes;  // in table order; nodes[0] is road_head
     DList* road_head = nullptr;
     DList start_road;                         // working copy of the chosen start road
-    int start_row = -1;                       // the table row start_road was copied from
+    int start_row = kNoRow;                   // the table row start_road was copied from
     std::vector<std::string> start_items;     // ComboBox1's items, in row order
     std::optional<std::string> picked_start;  // the start road picked last from the list
-
-    // What the table said, for showing: each row's cells as text and the speeds that were
-    // divided by (NaN where a speed was not read).
-    std::vector<std::string> table_columns;
-    std::array<std::vector<std::string>, kRoadCount> row_texts;
-    std::array<double, kRoadCount> left_speed{};
-    std::array<double, kRoadCount> right_speed{};
 
     std::array<DList*, kSaveListSize> save_list{};
     int save_count = 0;
@@ -85,8 +79,11 @@ struct WorkingState {
     std::vector<std::vector<int>> path_rows;  // each entry's roads as table rows (0-based)
 };
 
-// The table row (0-based) of a node of the network or of the working start node; -1 if neither.
+// The table row (0-based) of a node of the network or of the working start node; kNoRow if neither.
 int RowOfNode(const WorkingState& state, const DList* node);
+
+// The row of the first road of the table named `name` (rows may share a name), or kNoRow.
+int FirstRowNamed(const WorkingState& state, const std::string& name);
 
 // --- The road-name list at state.route_head -------------------------------------
 

@@ -18,14 +18,6 @@ constexpr double kRoadHeight = 26;
 constexpr PicturePoint kCentres[kRoadCount] = {{108, 22},  {108, 82}, {52, 142},
                                                {164, 142}, {76, 206}, {108, 272}};
 
-struct ShapeLink {
-    int from;
-    int to;
-    bool right;
-};
-constexpr ShapeLink kShapeLinks[] = {{0, 1, false}, {1, 2, false}, {1, 3, true}, {2, 4, false},
-                                     {3, 4, false}, {3, 5, true},  {4, 5, false}};
-
 bool Contains(const std::vector<int>& rows, int row)
 {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
@@ -55,41 +47,39 @@ PicturePoint LabelPlace(PicturePoint from, PicturePoint to)
     return {(from.x + to.x) / 2 + nx * offset, (from.y + to.y) / 2 + ny * offset};
 }
 
-std::string RoadTooltip(const WorkingState& state, int row)
+std::string RoadTooltip(const TableSnapshot& table, int row)
 {
     std::string text = "第 " + std::to_string(row + 1) + " 列";
-    const auto& values = state.row_texts[row];
-    for (size_t c = 0; c < state.table_columns.size() && c < values.size(); ++c)
-        text += "\n" + state.table_columns[c] + "：" + (values[c].empty() ? "（空）" : values[c]);
+    const auto& values = table.row_texts[row];
+    for (size_t c = 0; c < table.columns.size() && c < values.size(); ++c)
+        text += "\n" + table.columns[c] + "：" + (values[c].empty() ? "（空）" : values[c]);
     return text;
 }
 
 struct LinkValues {
     std::int32_t length;
-    double speed;
     double time;
 };
 
 LinkValues ValuesOf(const WorkingState& state, const ShapeLink& link)
 {
     const DList& node = state.nodes[link.from];
-    if (link.right)
-        return {node.an_road_numeral, state.right_speed[link.from], node.right_time};
-    return {node.road_numeral, state.left_speed[link.from], node.left_time};
+    if (link.side == LinkSide::Right)
+        return {node.an_road_numeral, node.right_time};
+    return {node.road_numeral, node.left_time};
 }
 
-std::string LinkTooltip(const LinkValues& values, const std::string& separator)
+std::string LinkTooltip(const LinkValues& values, double speed, const std::string& separator)
 {
     std::string text = "長度 " + IntToStr(values.length);
     if (values.length == 0)
         return text + "（不通）";
-    if (!std::isnan(values.speed))
-        text += "，速度 " + FloatToStr(values.speed, separator);
+    if (!std::isnan(speed))
+        text += "，速度 " + FloatToStr(speed, separator);
     return text + "，時間 " + FloatToStr(values.time, separator);
 }
 
-LinkFigure DescribeLink(const WorkingState& state, const ShapeLink& link, const PictureHighlight& highlight,
-                        const std::string& separator)
+LinkFigure DescribeLink(const WorkingState& state, const ShapeLink& link, const PictureHighlight& highlight)
 {
     LinkFigure figure;
     figure.from_row = link.from;
@@ -105,7 +95,6 @@ LinkFigure DescribeLink(const WorkingState& state, const ShapeLink& link, const 
     figure.label = IntToStr(values.length);
     figure.switched_off = values.length == 0;
     figure.on_route = RouteUses(highlight.route_rows, link.from, link.to);
-    figure.tooltip = LinkTooltip(values, separator);
     return figure;
 }
 
@@ -117,7 +106,6 @@ RoadFigure DescribeRoad(const WorkingState& state, int row, const PictureHighlig
     if (!state.loaded)
         return figure;
     figure.label = state.nodes[row].roadname;
-    figure.tooltip = RoadTooltip(state, row);
     figure.on_route = Contains(highlight.route_rows, row);
     if (row == highlight.start_row)
         figure.mark = RoadFigure::Mark::Start;
@@ -157,7 +145,7 @@ NetworkPicture DescribeNetwork(const WorkingState& state, const PictureHighlight
     for (int row = 0; row < kRoadCount; ++row)
         picture.roads.push_back(DescribeRoad(state, row, shown));
     for (const ShapeLink& link : kShapeLinks)
-        picture.links.push_back(DescribeLink(state, link, shown, separator));
+        picture.links.push_back(DescribeLink(state, link, shown));
     if (!shown.route_rows.empty()) {
         picture.route_style = shown.criterion == Criterion::Traffic ? NetworkPicture::RouteStyle::Greedy
                                                                     : NetworkPicture::RouteStyle::Best;
@@ -194,11 +182,28 @@ std::string TooltipAt(const NetworkPicture& picture, PicturePoint point)
     return "";
 }
 
-int RowOfRoadNamed(const WorkingState& state, const std::string& name)
+PictureHighlight HighlightOfStart(const WorkingState& state, const std::vector<std::string>& candidates)
 {
-    for (int row = 0; row < kRoadCount; ++row) {
-        if (state.nodes[row].roadname == name)
-            return row;
+    PictureHighlight highlight;
+    highlight.start_row = state.start_row;
+    for (const std::string& name : candidates)
+        highlight.candidate_rows.push_back(FirstRowNamed(state, name));
+    return highlight;
+}
+
+void AddTooltips(NetworkPicture& picture, const WorkingState& state, const TableSnapshot& table,
+                 const std::string& separator)
+{
+    if (!state.loaded)
+        return;
+    for (RoadFigure& road : picture.roads)
+        road.tooltip = RoadTooltip(table, road.row);
+    for (LinkFigure& figure : picture.links) {
+        for (const ShapeLink& link : kShapeLinks) {
+            if (link.from != figure.from_row || link.to != figure.to_row)
+                continue;
+            const auto& speeds = link.side == LinkSide::Left ? table.left_speed : table.right_speed;
+            figure.tooltip = LinkTooltip(ValuesOf(state, link), speeds[link.from], separator);
+        }
     }
-    return -1;
 }

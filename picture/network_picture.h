@@ -2,15 +2,16 @@
 // A description of the drawing of the six-road network: where each road and link goes,
 // what it says, and what is highlighted. Pure C++; painters turn it into pixels.
 
+#include "criterion.h"
+#include "road_loader.h"
 #include "road_records.h"
-#include "show_command.h"
 
 #include <string>
 #include <vector>
 
 // What the drawing should mark, kept in step with the window's choices and result.
 struct PictureHighlight {
-    int start_row = -1;                     // the start road picked last
+    int start_row = kNoRow;                 // the start road picked last
     std::vector<int> candidate_rows;        // the destinations offered for it
     std::vector<int> route_rows;            // the route shown by the last 顯示, if any
     Criterion criterion = Criterion::None;  // the criterion of that route
@@ -57,12 +58,18 @@ struct NetworkPicture {
     PicturePoint caption_at;
 };
 
+// What the window and the command line mark once a start is picked: the start road and the
+// destinations offered for it. The route and its criterion are added after a show.
+PictureHighlight HighlightOfStart(const WorkingState& state, const std::vector<std::string>& candidates);
+
 // `separator` is the decimal separator numbers are written with, as in the result box.
 NetworkPicture DescribeNetwork(const WorkingState& state, const PictureHighlight& highlight,
                                const std::string& separator = ".");
 
+// Gives each road and link of a loaded network the tooltip the window shows on hovering:
+// a road's row of the table, a link's length, speed and time.
+void AddTooltips(NetworkPicture& picture, const WorkingState& state, const TableSnapshot& table,
+                 const std::string& separator = ".");
+
 // The tooltip of the road or link under `point` (picture units), or "".
 std::string TooltipAt(const NetworkPicture& picture, PicturePoint point);
-
-// The row of the first road with this name, or -1.
-int RowOfRoadNamed(const WorkingState& state, const std::string& name);

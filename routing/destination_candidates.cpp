@@ -18,16 +18,6 @@ DList* StepLeftFirst(const DList& node, SavedAlternatives& saved)
     return nullptr;
 }
 
-// The first road of the table with this name, or null.
-DList* FirstRoadNamed(WorkingState& state, const std::string& name)
-{
-    for (DList& node : state.nodes) {
-        if (node.roadname == name)
-            return &node;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 DList* FindStartRoad(WorkingState& state, DList* node, const std::string& name)
@@ -76,8 +66,9 @@ std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string&
     if (found->roadname != chosen_name) {
         // The walks cannot reach every road (e.g. behind a switched-off link): start
         // from the road the user picked, not from wherever the last search stopped.
-        if (DList* named = FirstRoadNamed(state, chosen_name))
-            found = named;
+        const int named = FirstRowNamed(state, chosen_name);
+        if (named != kNoRow)
+            found = &state.nodes[named];
     }
     state.start_road = *found;
     state.start_row = RowOfNode(state, found);

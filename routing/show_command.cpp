@@ -48,7 +48,7 @@ int BestEntryEndingAt(const WorkingState& state, const std::string& destination)
     int best = -1;
     for (size_t i = 0; i < state.path_list.size(); ++i) {
         const int last = state.path_rows[i].back();
-        if (last < 0 || state.nodes[last].roadname != destination)
+        if (last == kNoRow || state.nodes[last].roadname != destination)
             continue;
         if (best < 0 || state.path_distance[i] < state.path_distance[best])
             best = int(i);
@@ -85,7 +85,7 @@ ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visito
 std::vector<int> RowsAlongNames(const WorkingState& state, const std::vector<std::string>& names)
 {
     std::vector<int> rows = {state.start_row};
-    for (size_t i = 1; i < names.size() && rows.back() >= 0; ++i) {
+    for (size_t i = 1; i < names.size() && rows.back() != kNoRow; ++i) {
         const DList& node = state.nodes[rows.back()];
         const DList* next = HasLeftLink(node) && node.left && node.left->roadname == names[i] ? node.left
                             : HasRightLink(node) && node.right && node.right->roadname == names[i]

@@ -1,6 +1,7 @@
 #pragma once
 // The show command: checks the choices and produces what Memo1 and Edit1 show.
 
+#include "criterion.h"
 #include "road_records.h"
 
 #include <string>
@@ -8,8 +9,6 @@
 
 extern const char* const kNotChosenMessage;  // start or destination missing
 extern const char* const kNoRouteMessage;    // no path reaches the destination
-
-enum class Criterion { None = 0, Length = 1, Traffic = 2, Time = 3 };
 
 struct ShowRequest {
     std::string start_text;        // ComboBox1's text

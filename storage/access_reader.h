@@ -48,6 +48,8 @@ struct AccessReaderOptions {
     int time_limit_ms = 5000;  // the whole 200,000-row sample reads in well under a second
 };
 
+inline constexpr const char* kAccessReaderName = "roadfinder-mdb-reader";
+
 // Where roadfinder-mdb-reader is (install_layout.h); empty when it is not there.
 QString AccessReaderProgram();
 

@@ -44,12 +44,14 @@ inline RoadTable ExampleTable(const std::vector<std::string>& names = {"R1", "R2
 inline void Set(RoadTable& table, int row, const std::string& column, CellValue value)
 {
     for (size_t c = 0; c < table.columns.size(); ++c) {
-        if (table.columns[c] == column)
+        if (table.columns[c] == column) {
             table.rows[row - 1][c] = std::move(value);
+            return;
+        }
     }
 }
 
-// The seven links of the fixed shape as (row, column) of their length, 1-based rows.
+// The links of the fixed shape as the columns of their length and speed, 1-based rows.
 struct LinkColumn {
     int row;
     const char* length;
@@ -57,10 +59,15 @@ struct LinkColumn {
 };
 inline const std::vector<LinkColumn>& ShapeLinks()
 {
-    static const std::vector<LinkColumn> links = {
-        {1, "road_numeral", "vw"}, {2, "road_numeral", "vw"}, {2, "an_road_numeral", "an_vw"},
-        {3, "road_numeral", "vw"}, {4, "road_numeral", "vw"}, {4, "an_road_numeral", "an_vw"},
-        {5, "road_numeral", "vw"}};
+    static const std::vector<LinkColumn> links = [] {
+        std::vector<LinkColumn> columns;
+        for (const ShapeLink& link : kShapeLinks) {
+            const bool left = link.side == LinkSide::Left;
+            columns.push_back(
+                {link.from + 1, left ? "road_numeral" : "an_road_numeral", left ? "vw" : "an_vw"});
+        }
+        return columns;
+    }();
     return links;
 }
 

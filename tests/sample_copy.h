@@ -10,7 +10,7 @@ inline QString CopySample(const QTemporaryDir& dir)
 {
     static int copies = 0;
     const QString sample = QStringLiteral(ROADFINDER_SAMPLE_DB);
-    const QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
+    QString path = dir.filePath(QStringLiteral("db2-%1.mdb").arg(++copies));
     if (!QFile::copy(sample, path))
         qFatal("cannot copy %s", qPrintable(sample));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -117,7 +117,7 @@ QByteArray ReadBytes(const QString& path)
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
@@ -136,7 +136,7 @@ QByteArray RandomBytes(int size, unsigned seed)
 // A script standing in for the reader, to see how the caller copes with a misbehaving child.
 QString WriteScript(const QTemporaryDir& dir, const QByteArray& body)
 {
-    const QString path = WriteFile(dir, QStringLiteral("fake-reader"), "#!/bin/sh\n" + body + "\n");
+    QString path = WriteFile(dir, QStringLiteral("fake-reader"), "#!/bin/sh\n" + body + "\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
@@ -371,7 +371,7 @@ void TestAccess::jet3Text()
     QByteArray file = ReadBytes(DataFile("real/testV1997.mdb"));
     file[0x3c] = char(file[0x3c] ^ 0xe4);  // 1252 = 0x04e4 -> 0
     file[0x3d] = char(file[0x3d] ^ 0x04);
-    const int at = file.indexOf("hijklmnop");
+    const qsizetype at = file.indexOf("hijklmnop");
     QVERIFY(at > 0);
     file.replace(at, bytes.size(), bytes);
     QTemporaryDir dir;
@@ -400,7 +400,7 @@ void TestAccess::damagedFiles_data()
     QTest::newRow("header then random pages") << good.left(0x98) + RandomBytes(16 * 4096 - 0x98, 3);
     QTest::newRow("Jet3 header then random pages") << jet3.left(0x98) + RandomBytes(16 * 2048 - 0x98, 4);
     QTest::newRow("catalog page scrambled")
-        << good.left(2 * 4096) + RandomBytes(4096, 5) + good.mid(3 * 4096);
+        << good.left(qsizetype{2} * 4096) + RandomBytes(4096, 5) + good.mid(qsizetype{3} * 4096);
     QTest::newRow("random bytes") << RandomBytes(64 * 1024, 6);
     QTest::newRow("empty") << QByteArray();
 }

@@ -34,7 +34,7 @@ Run RunCli(const QStringList& args, const QString& directory, const QByteArray& 
 // and whose row `blank_row` (1-based, 0 for none) has an empty name.
 QString MakeDatabase(const QString& directory, const QString& name, int rows, int blank_row = 0)
 {
-    const QString path = directory + "/" + name;
+    QString path = directory + "/" + name;
     QFile::copy(ROADFINDER_SAMPLE_DB, path);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     {

@@ -528,7 +528,7 @@ void TestMonkey::randomUse()
     Monkey monkey(*session, boxes, oracle);
     for (int event = 0; event < kEventCount; ++event) {
         const std::optional<QString> problem = monkey.Step(event);
-        QVERIFY2(!problem, qPrintable(*problem));
+        QVERIFY2(!problem, qPrintable(problem.value_or(QString())));  // the message is read either way
         QVERIFY2(escaped.isEmpty(),
                  qPrintable(QStringLiteral("event %1 raised: %2").arg(event).arg(escaped.join('|'))));
     }

@@ -19,10 +19,7 @@ namespace {
 PictureHighlight PickAndShow(WorkingState& state, const std::string& start, const std::string& destination,
                              Criterion criterion)
 {
-    PictureHighlight highlight;
-    for (const std::string& name : ChooseStartRoad(state, start))
-        highlight.candidate_rows.push_back(RowOfRoadNamed(state, name));
-    highlight.start_row = state.start_row;
+    PictureHighlight highlight = HighlightOfStart(state, ChooseStartRoad(state, start));
     const ShowOutcome shown = ShowRoute(state, {start, destination, criterion, "."});
     highlight.route_rows = shown.route_rows;
     highlight.criterion = criterion;
@@ -62,7 +59,7 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-void Load(WorkingState& state, RoadTable table)
+void Load(WorkingState& state, const RoadTable& table)
 {
     QVERIFY(!LoadRoadNetwork(table, state));
 }
@@ -128,7 +125,9 @@ void TestPicture::marksAndTooltips()
     fixture::Set(table, 3, "road_numeral", CellValue::FromReal(0));  // row 3 switched off
     Load(state, table);
     const PictureHighlight highlight = PickAndShow(state, "R2", "R6", Criterion::Length);
-    const NetworkPicture picture = DescribeNetwork(state, highlight, ",");
+    NetworkPicture picture = DescribeNetwork(state, highlight, ",");
+    QCOMPARE(TooltipAt(picture, picture.roads[2].centre), std::string());  // none until added
+    AddTooltips(picture, state, SnapshotOfTable(table), ",");
 
     QCOMPARE(int(picture.roads[1].mark), int(RoadFigure::Mark::Start));
     QCOMPARE(int(picture.roads[3].mark), int(RoadFigure::Mark::Candidate));

@@ -30,7 +30,7 @@ class TestRoadTableModel : public QObject {
     // Rows 1 and 2 are identical on purpose: only their rowids tell them apart.
     QString MakeTable()
     {
-        const QString path = dir_.filePath(QStringLiteral("t%1.db").arg(++files_));
+        QString path = dir_.filePath(QStringLiteral("t%1.db").arg(++files_));
         Connection setup(path, QStringLiteral("setup"));
         setup.Run("CREATE TABLE \"1\" (number INTEGER, roadname TEXT, vw REAL)");
         setup.Run("INSERT INTO \"1\" (rowid, number, roadname, vw) VALUES (3, 3, 'C', 30)");

@@ -13,7 +13,7 @@
 #include <limits>
 #include <random>
 
-using Lengths = std::array<double, 7>;  // the shape's links in fixture::ShapeLinks() order
+using Lengths = std::array<double, std::size(kShapeLinks)>;  // in fixture::ShapeLinks() order
 using Names = std::vector<std::string>;
 using Rows = std::vector<int>;
 Q_DECLARE_METATYPE(Lengths)

@@ -9,6 +9,9 @@
 
 namespace {
 
+using reader_wire::FailureCode;
+using reader_wire::ReaderFailure;
+
 constexpr std::size_t kHeaderStart = 0x18;  // the RC4-masked part of page 0 starts here
 constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kCreationDateOffset = 0x72;
@@ -59,12 +62,12 @@ bool HasDatabasePassword(const std::vector<unsigned char>& header, int jet_versi
     return false;
 }
 
-HeaderProblem Damaged(const std::string& message)
+ReaderFailure Damaged(const std::string& message)
 {
-    return {reader_wire::kErrorDamaged, message};
+    return {FailureCode::Damaged, message};
 }
 
-std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> page, std::uint64_t file_size)
+std::variant<AccessHeader, ReaderFailure> CheckPage0(std::vector<unsigned char> page, std::uint64_t file_size)
 {
     if (!HasSignature(page))
         return Damaged("檔案開頭不是 Access 資料庫的標記，不是 Access 檔案或已損壞。");
@@ -74,21 +77,21 @@ std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> 
     if (header.jet_version > kLastKnownVersion)
         return Damaged("檔案標示的 Access 版本（" + std::to_string(header.jet_version) + "）無法辨識。");
     header.page_size = header.jet_version == 0 ? 2048 : 4096;
-    if (file_size < 2u * header.page_size)
+    if (file_size < std::uint64_t{2} * header.page_size)
         return Damaged("檔案只有 " + std::to_string(file_size) + " 位元組，不足兩個資料頁，可能被截斷。");
     if (file_size % header.page_size != 0)
         return Damaged("檔案大小不是 " + std::to_string(header.page_size) +
                        " 位元組資料頁的整數倍，可能被截斷或損壞。");
     Rc4InPlace({0xC7, 0xDA, 0x39, 0x6B}, page.data() + kHeaderStart, header.jet_version == 0 ? 126 : 128);
     if (HasDatabasePassword(page, header.jet_version))
-        return HeaderProblem{reader_wire::kErrorEncrypted,
+        return ReaderFailure{FailureCode::Encrypted,
                              "資料庫設有密碼，無法讀取；請在 Access 中移除密碼後再試。"};
     // A Jet file's page key is the old RC4 page encoding, which libmdb undoes itself; an ACE
     // file with a key uses Office encryption, which libmdb cannot read.
     const std::uint32_t page_key =
         page[0x3e] | (page[0x3f] << 8) | (page[0x40] << 16) | (static_cast<std::uint32_t>(page[0x41]) << 24);
     if (header.jet_version >= 2 && page_key != 0)
-        return HeaderProblem{reader_wire::kErrorEncrypted,
+        return ReaderFailure{FailureCode::Encrypted,
                              "資料庫已用密碼加密，無法讀取；請在 Access 中解除加密後再試。"};
     header.code_page = page[0x3c] | (page[0x3d] << 8);
     return header;
@@ -96,14 +99,14 @@ std::variant<AccessHeader, HeaderProblem> CheckPage0(std::vector<unsigned char> 
 
 }  // namespace
 
-std::variant<AccessHeader, HeaderProblem> CheckAccessHeader(const std::string& path)
+std::variant<AccessHeader, ReaderFailure> CheckAccessHeader(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
-        return HeaderProblem{reader_wire::kErrorFile, "無法開啟檔案（不存在或沒有讀取權限）。"};
+        return ReaderFailure{FailureCode::File, "無法開啟檔案（不存在或沒有讀取權限）。"};
     const auto end = file.tellg();
     if (end < 0)
-        return HeaderProblem{reader_wire::kErrorFile, "無法讀取檔案（它可能是資料夾）。"};
+        return ReaderFailure{FailureCode::File, "無法讀取檔案（它可能是資料夾）。"};
     const auto file_size = static_cast<std::uint64_t>(end);
     // 0x18 + 128 masked bytes cover everything read from page 0.
     std::vector<unsigned char> page(kHeaderStart + 128, 0);
@@ -111,6 +114,6 @@ std::variant<AccessHeader, HeaderProblem> CheckAccessHeader(const std::string& p
         return Damaged("檔案只有 " + std::to_string(file_size) + " 位元組，不是完整的 Access 資料庫。");
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(page.size())))
-        return HeaderProblem{reader_wire::kErrorFile, "無法讀取檔案開頭。"};
+        return ReaderFailure{FailureCode::File, "無法讀取檔案開頭。"};
     return CheckPage0(std::move(page), file_size);
 }

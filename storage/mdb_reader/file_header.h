@@ -2,6 +2,8 @@
 // Cheap checks of an Access file's first page, made before libmdb sees the file: libmdb trusts
 // what it reads, so a short, foreign or encrypted file is refused here with a clear reason.
 
+#include "reader_wire.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -13,10 +15,5 @@ struct AccessHeader {
     std::uint64_t file_size = 0;
 };
 
-struct HeaderProblem {
-    std::string code;     // a reader_wire error code
-    std::string message;  // Traditional Chinese
-};
-
 // Reads the first page of `path` and checks its signature, version, size and password area.
-std::variant<AccessHeader, HeaderProblem> CheckAccessHeader(const std::string& path);
+std::variant<AccessHeader, reader_wire::ReaderFailure> CheckAccessHeader(const std::string& path);

@@ -50,7 +50,7 @@ std::optional<ReaderFailure> RunRead(char** arguments)
     long long offset = 0;
     long long limit = 0;
     if (!ParseCountOrFail(arguments[2], offset) || !ParseCountOrFail(arguments[3], limit))
-        return ReaderFailure{reader_wire::kErrorUsage, "OFFSET 與 LIMIT 必須是非負整數。"};
+        return ReaderFailure{reader_wire::FailureCode::Usage, "OFFSET 與 LIMIT 必須是非負整數。"};
     return WriteTableRowsOrFail(arguments[0], arguments[1], offset, limit, stdout);
 }
 
@@ -70,9 +70,9 @@ int Usage()
 
 int Report(const ReaderFailure& failure)
 {
-    std::printf("error\t%s\t%s\n", failure.code.c_str(), reader_wire::EscapeField(failure.message).c_str());
+    std::fputs(reader_wire::WriteError(failure).c_str(), stdout);
     std::fflush(stdout);
-    return failure.code == reader_wire::kErrorUsage ? 2 : 1;
+    return failure.code == reader_wire::FailureCode::Usage ? 2 : 1;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 namespace {
 
+using reader_wire::FailureCode;
+
 struct MdbCloser {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
 };
@@ -31,15 +33,15 @@ struct OpenedFile {
 
 ReaderFailure Damaged(const std::string& message)
 {
-    return {reader_wire::kErrorDamaged, message};
+    return {FailureCode::Damaged, message};
 }
 
 // Checks the header first; libmdb only ever sees files that passed.
 std::optional<ReaderFailure> OpenOrFail(const std::string& path, OpenedFile& opened)
 {
     const auto header = CheckAccessHeader(path);
-    if (const auto* problem = std::get_if<HeaderProblem>(&header))
-        return ReaderFailure{problem->code, problem->message};
+    if (const auto* problem = std::get_if<ReaderFailure>(&header))
+        return *problem;
     const auto& info = std::get<AccessHeader>(header);
     if (info.jet_version == 0) {
         opened.jet3_charset = Jet3CharsetName(info.code_page);
@@ -64,7 +66,7 @@ std::optional<std::string> DecodeNameOrFail(const OpenedFile& opened, const char
 
 ReaderFailure UndecodableName(const OpenedFile& opened)
 {
-    return {reader_wire::kErrorText, "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
+    return {FailureCode::Text, "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
 }
 
 // The user tables' catalog entries with their decoded names, in catalog order.
@@ -95,16 +97,6 @@ std::optional<ReaderFailure> OpenWithUserTablesOrFail(const std::string& path, O
     return CollectUserTablesOrFail(opened, tables);
 }
 
-void WriteLine(std::FILE* out, const std::vector<std::string>& fields)
-{
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            std::fputc('\t', out);
-        std::fputs(fields[i].c_str(), out);
-    }
-    std::fputc('\n', out);
-}
-
 }  // namespace
 
 std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std::FILE* out)
@@ -114,8 +106,8 @@ std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std:
     if (auto failure = OpenWithUserTablesOrFail(path, opened, tables))
         return failure;
     for (const auto& table : tables)
-        WriteLine(out, {"table", reader_wire::EscapeField(table.first)});
-    WriteLine(out, {"end"});
+        std::fputs(reader_wire::WriteTable(table.first).c_str(), out);
+    std::fputs(reader_wire::WriteEnd().c_str(), out);
     return std::nullopt;
 }
 
@@ -135,5 +127,5 @@ std::optional<ReaderFailure> WriteTableRowsOrFail(const std::string& path, const
         TableScan scan{tabledef.get(), table, opened.jet3_charset, offset, limit};
         return WriteScanOrFail(scan, out);
     }
-    return ReaderFailure{reader_wire::kErrorNoTable, "資料庫中沒有資料表「" + table + "」。"};
+    return ReaderFailure{FailureCode::NoTable, "資料庫中沒有資料表「" + table + "」。"};
 }

@@ -2,14 +2,13 @@
 // Every libmdb call of the reader. Results are written to `out` in the reader_wire format; a
 // failure is returned, never printed, so main reports it in one place.
 
+#include "reader_wire.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
 
-struct ReaderFailure {
-    std::string code;     // a reader_wire error code
-    std::string message;  // Traditional Chinese
-};
+using reader_wire::ReaderFailure;
 
 // Writes a "table" line per user table (system tables left out), then "end".
 std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std::FILE* out);

@@ -8,11 +8,12 @@
 
 namespace {
 
+using reader_wire::FailureCode;
+using Kind = reader_wire::ValueKind;
+
 // Memo text can be long; libmdb cuts every value at the bind size, so tables with Memo
 // columns get room for any Memo typed in Access (65,535 characters of UTF-8).
-constexpr std::size_t kMemoBindSize = 256 * 1024;
-
-enum class Kind { Integer, Real, Text, Other };
+constexpr std::size_t kMemoBindSize = std::size_t{256} * 1024;
 
 Kind KindOf(int col_type)
 {
@@ -28,17 +29,6 @@ Kind KindOf(int col_type)
     case MDB_MEMO: return Kind::Text;
     default: return Kind::Other;
     }
-}
-
-const char* KindWord(Kind kind)
-{
-    switch (kind) {
-    case Kind::Integer: return "integer";
-    case Kind::Real: return "real";
-    case Kind::Text: return "text";
-    case Kind::Other: break;
-    }
-    return "other";
 }
 
 struct BoundColumn {
@@ -69,9 +59,9 @@ std::optional<ReaderFailure> BindColumnsOrFail(const TableScan& scan, std::vecto
         auto name = scan.jet3_charset.empty() ? std::optional<std::string>(column.column->name)
                                               : DecodeJet3TextOrFail(column.column->name, scan.jet3_charset);
         if (!name)
-            return ReaderFailure{reader_wire::kErrorText,
-                                 "資料表「" + scan.name + "」第 " + std::to_string(i + 1) +
-                                     " 欄的名稱含有無法以字碼頁 " + scan.jet3_charset + " 解讀的位元組。"};
+            return ReaderFailure{FailureCode::Text, "資料表「" + scan.name + "」第 " + std::to_string(i + 1) +
+                                                        " 欄的名稱含有無法以字碼頁 " + scan.jet3_charset +
+                                                        " 解讀的位元組。"};
         column.name = *name;
         mdb_bind_column(scan.table, static_cast<int>(i) + 1, column.buffer.data(), &column.length);
     }
@@ -84,7 +74,8 @@ std::optional<std::vector<bool>> NullFlagsOfCurrentRow(MdbTableDef* table)
 {
     int start = 0;
     size_t size = 0;
-    if (table->cur_row == 0 || mdb_find_row(table->entry->mdb, table->cur_row - 1, &start, &size) != 0)
+    if (table->cur_row == 0 ||
+        mdb_find_row(table->entry->mdb, static_cast<int>(table->cur_row - 1), &start, &size) != 0)
         return std::nullopt;
     std::vector<MdbField> fields(MDB_MAX_COLS);
     const int count = mdb_crack_row(table, start & 0x1fff, size, fields.data());
@@ -105,28 +96,26 @@ std::string CellPrefix(const TableScan& scan, long long row, const BoundColumn& 
 
 // A value libmdb rendered; Jet3 text is decoded, and anything that filled the buffer is refused
 // because libmdb cut it short.
-std::optional<ReaderFailure> CellFieldOrFail(const TableScan& scan, long long row, const BoundColumn& column,
-                                             std::string& field)
+std::optional<ReaderFailure> CellValueOrFail(const TableScan& scan, long long row, const BoundColumn& column,
+                                             std::string& value)
 {
     const std::size_t capacity = column.buffer.size();
     const std::size_t length =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(column.length, 0)), capacity - 1);
     if (length >= capacity - 1)
-        return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) + "的內容超過 " +
-                                                          std::to_string(capacity - 1) +
-                                                          " 位元組，無法完整讀取。"};
-    std::string value(column.buffer.data(), length);
+        return ReaderFailure{FailureCode::Text, CellPrefix(scan, row, column) + "的內容超過 " +
+                                                    std::to_string(capacity - 1) + " 位元組，無法完整讀取。"};
+    value.assign(column.buffer.data(), length);
     if (column.kind == Kind::Text && !scan.jet3_charset.empty()) {
         auto decoded = DecodeJet3TextOrFail(value, scan.jet3_charset);
         if (!decoded)
-            return ReaderFailure{reader_wire::kErrorText, CellPrefix(scan, row, column) +
-                                                              "的文字含有無法以字碼頁 " + scan.jet3_charset +
-                                                              " 解讀的位元組。"};
+            return ReaderFailure{FailureCode::Text, CellPrefix(scan, row, column) +
+                                                        "的文字含有無法以字碼頁 " + scan.jet3_charset +
+                                                        " 解讀的位元組。"};
         value = *decoded;
     }
     if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
         value = "(" + AccessTypeName(column.column->col_type) + ")";  // binary data: name its type
-    field = reader_wire::EscapeField(value);
     return std::nullopt;
 }
 
@@ -136,18 +125,17 @@ std::optional<ReaderFailure> WriteRowOrFail(const TableScan& scan, long long row
     const auto nulls = NullFlagsOfCurrentRow(scan.table);
     if (!nulls)
         return ReaderFailure{
-            reader_wire::kErrorDamaged,
+            FailureCode::Damaged,
             "資料表「" + scan.name + "」第 " + std::to_string(row + 1) + " 列無法解讀，檔案可能已損壞。"};
-    std::string line = "row";
+    reader_wire::RowValues values(bound.size());
     for (std::size_t i = 0; i < bound.size(); ++i) {
-        std::string field = reader_wire::kNullField;
-        if (!(*nulls)[i])
-            if (auto failure = CellFieldOrFail(scan, row, bound[i], field))
-                return failure;
-        line += '\t' + field;
+        if ((*nulls)[i])
+            continue;
+        values[i].emplace();
+        if (auto failure = CellValueOrFail(scan, row, bound[i], *values[i]))
+            return failure;
     }
-    line += '\n';
-    std::fputs(line.c_str(), out);
+    std::fputs(reader_wire::WriteRow(values).c_str(), out);
     return std::nullopt;
 }
 
@@ -180,10 +168,12 @@ std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* o
     std::vector<BoundColumn> bound;
     if (auto failure = BindColumnsOrFail(scan, bound))
         return failure;
-    std::fprintf(out, "count\t%u\n", scan.table->num_rows);
+    std::fputs(reader_wire::WriteCount(scan.table->num_rows).c_str(), out);
     for (const BoundColumn& column : bound)
-        std::fprintf(out, "column\t%s\t%s\t%s\n", reader_wire::EscapeField(column.name).c_str(),
-                     AccessTypeName(column.column->col_type).c_str(), KindWord(column.kind));
+        std::fputs(
+            reader_wire::WriteColumn({column.name, AccessTypeName(column.column->col_type), column.kind})
+                .c_str(),
+            out);
     mdb_rewind_table(scan.table);
     long long fetched = 0;
     for (long long written = 0; written < scan.limit && mdb_fetch_row(scan.table); ++fetched) {
@@ -193,6 +183,7 @@ std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* o
             return failure;
         ++written;
     }
-    std::fprintf(out, "fetched\t%lld\nend\n", fetched);
+    std::fputs(reader_wire::WriteFetched(fetched).c_str(), out);
+    std::fputs(reader_wire::WriteEnd().c_str(), out);
     return std::nullopt;
 }
