@@ -56,8 +56,8 @@ int Destinations(const CliOptions& options, CliStreams& streams)
     PictureHighlight highlight = HighlightOfStart(state, answer.destinations);
     highlight.route_rows = answer.shown.route_rows;
     highlight.criterion = options.criterion;
-    const std::string error =
-        streams.write_picture(DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
+    const std::string error = streams.write_picture(
+        DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
     if (!error.empty())
         streams.err << kCliName << ": " << error << "。\n";
     return error.empty();

@@ -7,7 +7,6 @@
 #include "road_database.h"
 #include "road_loader.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -98,4 +97,3 @@ void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswe
     AppendJsonNumber(out, answer.measure.time);
     out += '}';
 }
-

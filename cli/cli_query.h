@@ -38,4 +38,3 @@ RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std:
 
 // The route's JSON object: the result, or the message the window would show.
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer);
-
