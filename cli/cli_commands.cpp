@@ -89,6 +89,7 @@ int Route(const CliOptions& options, CliStreams& streams)
 std::vector<std::string> NamesOf(const WorkingState& state, const std::vector<int>& rows)
 {
     std::vector<std::string> names;
+    names.reserve(rows.size());
     for (const int row : rows)
         names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
     return names;

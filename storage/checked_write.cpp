@@ -52,7 +52,7 @@ bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
 // row changed. `wants_rowid` asks for the inserted row's rowid: only where there is one, since
 // QPSQL asks the server for lastval(), whose error would abort the transaction and turn its
 // COMMIT into a silent rollback.
-WriteResult InTransaction(QSqlDatabase db, const SqlDialect& dialect, const QString& sql,
+WriteResult InTransaction(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql,
                           const QVariantList& bound, bool expect_one, bool wants_rowid = false)
 {
     WriteResult result;
@@ -116,7 +116,7 @@ StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)
     return row;
 }
 
-WriteResult CheckedUpdate(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+WriteResult CheckedUpdate(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
                           const StoredRow& as_read, const QMap<int, QVariant>& edits)
 {
     QStringList sets;
@@ -131,7 +131,7 @@ WriteResult CheckedUpdate(QSqlDatabase db, const SqlDialect& dialect, const Tabl
     return InTransaction(db, dialect, sql, bound, true);
 }
 
-WriteResult CheckedDelete(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+WriteResult CheckedDelete(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
                           const StoredRow& as_read)
 {
     QVariantList bound;
@@ -140,7 +140,7 @@ WriteResult CheckedDelete(QSqlDatabase db, const SqlDialect& dialect, const Tabl
     return InTransaction(db, dialect, sql, bound, true);
 }
 
-WriteResult InsertRow(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
+WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
                       const QMap<int, QVariant>& values)
 {
     QStringList names, marks;
@@ -157,7 +157,7 @@ WriteResult InsertRow(QSqlDatabase db, const SqlDialect& dialect, const TableSha
     return InTransaction(db, dialect, sql, bound, false, !shape.rowid_name.isEmpty());
 }
 
-std::optional<StoredRow> ReadRowByIdentity(QSqlDatabase db, const SqlDialect& dialect,
+std::optional<StoredRow> ReadRowByIdentity(const QSqlDatabase& db, const SqlDialect& dialect,
                                            const TableShape& shape, const StoredRow& as_read,
                                            QSqlError& error)
 {

@@ -55,14 +55,15 @@ bool SameStoredValue(const QVariant& a, const QVariant& b);
 QString SelectRowsSql(const TableShape& shape);
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
 
-[[nodiscard]] WriteResult CheckedUpdate(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
-                                        const StoredRow& as_read, const QMap<int, QVariant>& edits);
-[[nodiscard]] WriteResult CheckedDelete(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
-                                        const StoredRow& as_read);
-[[nodiscard]] WriteResult InsertRow(QSqlDatabase db, const SqlDialect& dialect, const TableShape& shape,
-                                    const QMap<int, QVariant>& values);
+[[nodiscard]] WriteResult CheckedUpdate(const QSqlDatabase& db, const SqlDialect& dialect,
+                                        const TableShape& shape, const StoredRow& as_read,
+                                        const QMap<int, QVariant>& edits);
+[[nodiscard]] WriteResult CheckedDelete(const QSqlDatabase& db, const SqlDialect& dialect,
+                                        const TableShape& shape, const StoredRow& as_read);
+[[nodiscard]] WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect,
+                                    const TableShape& shape, const QMap<int, QVariant>& values);
 
 // The row with the identity of `as_read` as it is stored now: nothing when it is gone.
-[[nodiscard]] std::optional<StoredRow> ReadRowByIdentity(QSqlDatabase db, const SqlDialect& dialect,
+[[nodiscard]] std::optional<StoredRow> ReadRowByIdentity(const QSqlDatabase& db, const SqlDialect& dialect,
                                                          const TableShape& shape, const StoredRow& as_read,
                                                          QSqlError& error);

@@ -279,6 +279,7 @@ void RoadTableModel::fetchMore(const QModelIndex& parent)
         --first;
     beginInsertRows(QModelIndex(), int(first), int(first + page.size()) - 1);
     std::vector<GridRow> fetched;
+    fetched.reserve(page.size());
     for (StoredRow& row : page)
         fetched.push_back(GridRow{std::move(row), {}, false, {}});
     rows_.insert(rows_.begin() + std::ptrdiff_t(first), fetched.begin(), fetched.end());

@@ -53,7 +53,7 @@ inline QString Sqlite3(const QString& path, const QString& sql)
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path, sql});
     if (!shell.waitForFinished(10000) || shell.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("error: sqlite3 did not finish");
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    QString out = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
     if (shell.exitCode() != 0)
         return QStringLiteral("error: ") + QString::fromUtf8(shell.readAllStandardError()).trimmed();
     return out;

@@ -97,7 +97,7 @@ void TestArguments::reader()
     QVERIFY2(read.parsed, read.error.c_str());
     QStringList given;
     for (const auto& [name, value] : read.parsed->options)
-        given << QString::fromStdString(name + "=" + value);
+        given << QString::fromStdString(name) + '=' + QString::fromStdString(value);
     QCOMPARE(given.join(';'), options);
     QCOMPARE(read.parsed->words, Words(words));
 }

@@ -92,6 +92,7 @@ RoadTable RandomTable(QRandomGenerator& random)
     const std::vector<std::string> pool = {"甲路", "乙路",     "丙路",     "丁路",
                                            "戊路", "引\"號路", "反\\斜路", "控\x01制路"};
     std::vector<std::string> names;
+    names.reserve(kRoadCount);
     for (int r = 0; r < kRoadCount; ++r)
         names.push_back(pool[random.bounded(int(pool.size()))]);
     RoadTable table = fixture::ExampleTable(names);
@@ -140,7 +141,7 @@ void TestCliQueries::batchAnswersAsRoute()
         const Output roads = RunInProcess(db, "roads", {});
         QCOMPARE(roads.status, 0);
         std::vector<std::string> starts, destinations = {"", "無此路"};
-        for (const QJsonValue& name : Json(roads.out).toArray()) {
+        for (const auto& name : Json(roads.out).toArray()) {
             starts.push_back(name.toString().toStdString());
             destinations.push_back(starts.back());
         }
@@ -186,11 +187,11 @@ void TestCliQueries::matrixHoldsRouteTotals()
             QCOMPARE(matrix.status, 0);
             const QJsonObject totals = Json(matrix.out).toObject().value("totals").toObject();
             const Output roads = RunInProcess(db, "roads", {});
-            for (const QJsonValue& start : Json(roads.out).toArray()) {
+            for (const auto& start : Json(roads.out).toArray()) {
                 const std::string from = start.toString().toStdString();
                 const QJsonObject row = totals.value(start.toString()).toObject();
                 QStringList offered;
-                for (const QJsonValue& name : Json(RunInProcess(db, "destinations", {from}).out).toArray())
+                for (const auto& name : Json(RunInProcess(db, "destinations", {from}).out).toArray())
                     offered << name.toString();
                 offered.removeDuplicates();
                 QCOMPARE(QStringList(row.keys()).size(), offered.size());

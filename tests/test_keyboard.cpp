@@ -363,11 +363,11 @@ void TestKeyboard::smallScreenScrollsToEveryControl()
     QVERIFY(area);
     QCOMPARE(Control<QWidget>(session, "DBGrid1")->geometry(), grid_place);
     Control<QLineEdit>(session, "Edit2")->setFocus(Qt::TabFocusReason);
-    for (int i = 0; i < kTabOrder.size(); ++i) {
-        QWidget* control = Control<QWidget>(session, qPrintable(kTabOrder[i]));
-        QCOMPARE(Focused(), kTabOrder[i]);
+    for (const QString& name : kTabOrder) {
+        QWidget* control = Control<QWidget>(session, qPrintable(name));
+        QCOMPARE(Focused(), name);
         const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
-        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(kTabOrder[i]));
+        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(name));
         Press(Qt::Key_Tab, Focused() == "DBGrid1" ? Qt::ControlModifier : Qt::NoModifier);
     }
 }

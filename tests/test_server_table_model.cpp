@@ -51,7 +51,7 @@ struct Desk {
 
 QString SampleOnServer(const QString& name)
 {
-    const QString uri = NewDatabase(name);
+    QString uri = NewDatabase(name);
     QProcess convert;
     convert.start(ROADFINDER_CLI, {"--db", ROADFINDER_SAMPLE_DB, "convert", uri});
     convert.waitForFinished(60000);
