@@ -69,7 +69,7 @@ class TestGrid : public QObject {
             return nullptr;
         session->form->show();
         session->form->activateWindow();
-        if (!QTest::qWaitForWindowActive(session->form.get()))
+        if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
             return nullptr;  // typing needs the focus
         return session;
     }
