@@ -61,10 +61,11 @@ std::optional<QString> RoadGrid::Open(const RoadDatabase& database)
     viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
-    // On a small screen the grid itself may lie partly outside the window's scroll area.
+    // On a small screen the grid itself may lie partly outside the window's scroll area. Only
+    // while the user works in the grid: its opening must not scroll the window away from 起點.
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                if (current.isValid() && view_->hasFocus())
                     ScrollIntoView(*view_->viewport(), view_->visualRect(current));
             });
     if (model_->rowCount() > 0) {  // the loader's reading stopped on the sixth row
