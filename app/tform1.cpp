@@ -148,14 +148,19 @@ void TForm1::FormCreate(const RoadDatabase& database)
 
 // The start list and the drawing are the window's content at its first show; the grid's rows
 // follow on the next turn of the event loop. One box only: a table that cannot be loaded
-// usually fails the grid for the same reason.
+// usually fails the grid for the same reason. A window already on screen (a database opened
+// again) fills its grid at once.
 void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
 {
-    new AfterFirstExpose(this, [this, database, tell_problem] {
+    auto open = [this, database, tell_problem] {
         const std::optional<QString> problem = grid_->Open(database);
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
-    });
+    };
+    if (isVisible())
+        open();
+    else
+        new AfterFirstExpose(this, std::move(open));
 }
 
 void TForm1::ComboBox1Click()
