@@ -415,6 +415,14 @@ private slots:
         auto session = Start(path);
         QVERIFY(session);
         QTableView* view = Grid(session);
+        // The Menu key opens the same menu, at the current cell.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(view, &key);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(menu->geometry().contains(
+            view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).center())));
+        menu->close();
         QVERIFY(PickFromRowMenu(view, Cell(view, 1, "vw"), QStringLiteral("新增")));
         QVERIFY(PickFromRowMenu(view, Cell(view, 1, "vw"), QStringLiteral("刪除")));
         QCOMPARE(boxes_.messages.size(), 2);
