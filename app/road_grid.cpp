@@ -3,11 +3,14 @@
 #include "grid_table_model.h"
 #include "road_cell_delegate.h"
 #include "road_database.h"
+#include "small_screen.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
@@ -17,7 +20,9 @@
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("要刪除這一筆資料嗎？");
+// Default column widths fit the titles and the values read, but one long road name must not
+// push every other column out of the grid (a title is always shown whole).
+constexpr int kMaxDefaultColumnWidth = 200;
 // Other programs' commits show within about a second; a poll costs one tiny query.
 constexpr int kPollMs = 500;
 // A lock is waited out with a busy cursor this long, then retried quietly.
@@ -56,12 +61,32 @@ std::optional<QString> RoadGrid::Open(const RoadDatabase& database)
     viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
+    // On a small screen the grid itself may lie partly outside the window's scroll area. Only
+    // while the user works in the grid: its opening must not scroll the window away from 起點.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && view_->hasFocus())
+                    ScrollIntoView(*view_->viewport(), view_->visualRect(current));
+            });
     if (model_->rowCount() > 0) {  // the loader's reading stopped on the sixth row
         const QScopedValueRollback<bool> own_move(moving_, true);
         view_->setCurrentIndex(model_->index(std::min(5, model_->rowCount() - 1), 0));
     }
+    FitColumnsToContents();
     poll_timer_.start();
     return std::nullopt;
+}
+
+// As data grids size their default columns: wide enough for the title and the values read so far.
+void RoadGrid::FitColumnsToContents()
+{
+    QHeaderView* header = view_->horizontalHeader();
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        view_->resizeColumnToContents(column);
+        const int capped = std::max(kMaxDefaultColumnWidth, header->sectionSizeHint(column));
+        if (header->sectionSize(column) > capped)
+            header->resizeSection(column, capped);
+    }
 }
 
 void RoadGrid::Tell(const QString& message)
@@ -245,7 +270,7 @@ void RoadGrid::DeleteCurrentRow()
 {
     CommitOpenEditor();
     const QModelIndex current = view_->currentIndex();
-    if (!current.isValid() || !prompts_->confirm(kDeleteQuestion))
+    if (!current.isValid() || !prompts_->confirm(DeleteQuestion(current.row())))
         return;
     const int row = current.row();
     const QScopedValueRollback<bool> writing(working_, true);
@@ -278,6 +303,20 @@ void RoadGrid::DeleteCurrentRow()
     }
 }
 
+// Names the row as the user sees it: its number in the grid and, when the table has one, its road.
+QString RoadGrid::DeleteQuestion(int row) const
+{
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QString title = model_->headerData(column, Qt::Horizontal).toString();
+        if (title.compare(QLatin1String("roadname"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = model_->index(row, column).data().toString();
+        if (!name.isEmpty())
+            return QStringLiteral("要刪除第 %1 筆資料「%2」嗎？").arg(row + 1).arg(name);
+    }
+    return QStringLiteral("要刪除第 %1 筆資料嗎？").arg(row + 1);
+}
+
 bool RoadGrid::IsOnLastRow() const
 {
     const QModelIndex current = view_->currentIndex();
@@ -304,17 +343,55 @@ bool RoadGrid::IsChangeAttempt(const QEvent* event) const
     }
 }
 
+// A read-only table says why, once per attempt, instead of changing.
+bool RoadGrid::ExplainedReadOnly()
+{
+    const std::optional<QString> reason = model_->ReadOnlyReason();
+    if (!reason)
+        return false;
+    const QScopedValueRollback<bool> boxed(working_, true);
+    prompts_->show_message(*reason);
+    return true;
+}
+
+// The menu's entries do what Insert and Ctrl+Delete do; a mouse click first makes the clicked
+// row current, as in any data grid, so that 刪除 takes the row under the pointer.
+void RoadGrid::ShowRowMenu(const QContextMenuEvent& event, bool on_cells)
+{
+    QPoint place = event.pos();
+    if (event.reason() == QContextMenuEvent::Mouse && on_cells) {
+        const QModelIndex clicked = view_->indexAt(place);
+        if (clicked.isValid() && clicked != view_->currentIndex())
+            view_->setCurrentIndex(clicked);
+    } else {
+        place = view_->visualRect(view_->currentIndex()).center();
+    }
+    auto* menu = new QMenu(view_);
+    menu->setObjectName(QStringLiteral("RoadGridMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QStringLiteral("新增\tInsert")), &QAction::triggered, this, [this] {
+        if (!ExplainedReadOnly())
+            AppendRow();
+    });
+    QAction* remove = menu->addAction(QStringLiteral("刪除\tCtrl+Del"));
+    remove->setEnabled(view_->currentIndex().isValid());
+    connect(remove, &QAction::triggered, this, [this] {
+        if (!ExplainedReadOnly())
+            DeleteCurrentRow();
+    });
+    menu->popup(viewport_ ? static_cast<QWidget*>(viewport_)->mapToGlobal(place) : event.globalPos());
+}
+
 bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched != view_ && watched != viewport_) || !model_)
         return QObject::eventFilter(watched, event);
     // Most events are paints and mouse moves: the reason is asked only for a change.
-    if (IsChangeAttempt(event)) {
-        if (const std::optional<QString> reason = model_->ReadOnlyReason()) {
-            const QScopedValueRollback<bool> boxed(working_, true);
-            prompts_->show_message(*reason);
-            return true;
-        }
+    if (IsChangeAttempt(event) && ExplainedReadOnly())
+        return true;
+    if (event->type() == QEvent::ContextMenu) {
+        ShowRowMenu(*static_cast<QContextMenuEvent*>(event), watched == viewport_);
+        return true;
     }
     if (watched != view_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);

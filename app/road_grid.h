@@ -1,10 +1,10 @@
 #pragma once
 // DBGrid1 over the road table, whatever kind of database holds it. An editable table writes
 // a row's changes when the row is left, inserts rows (Insert, Down past the last row) and
-// deletes them (Ctrl+Delete) after a question; a write that finds the row changed or gone
-// asks the user, one that meets a lock retries by itself, and a row not yet stored is
-// marked. A read-only table explains every attempt to change it. While nothing is being
-// edited the grid follows other programs' changes to the file.
+// deletes them (Ctrl+Delete) after a question naming the row; its right-click menu does the
+// same. A write that finds the row changed or gone asks the user, one that meets a lock retries by itself,
+// and a row not yet stored is marked. A read-only table explains every attempt to change it. While nothing is
+// being edited the grid follows other programs' changes to the file.
 
 #include "message_boxes.h"
 
@@ -16,6 +16,7 @@
 #include <optional>
 
 class GridTableModel;
+class QContextMenuEvent;
 class QModelIndex;
 class QTableView;
 class RoadCellDelegate;
@@ -54,6 +55,10 @@ private:
     void RetryUnwrittenRows();
     void PollOutsideChanges();
     void Tell(const QString& message);
+    void FitColumnsToContents();
+    QString DeleteQuestion(int row) const;
+    bool ExplainedReadOnly();
+    void ShowRowMenu(const QContextMenuEvent& event, bool on_cells);
     void AppendRow();
     void DeleteCurrentRow();
     bool IsOnLastRow() const;

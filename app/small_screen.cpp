@@ -49,14 +49,24 @@ bool ScrollWhenScreenIsSmaller(QWidget& form, const QRect& available)
     form.resize(form.size().boundedTo(room));
     if (focus)
         focus->setFocus();
-    // Whatever brings a control the focus (Tab, Ctrl+Tab out of the grid, a click) scrolls it into view.
-    QObject::connect(qApp, &QApplication::focusChanged, area, [area, content](QWidget*, QWidget* now) {
-        if (!now || !content->isAncestorOf(now))
-            return;
-        // The whole control, not only its cursor (a grid's cursor is its current cell).
-        const QRect place(now->mapTo(content, QPoint(0, 0)), now->size());
-        area->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 4,
-                            place.height() / 2 + 4);
+    // Whatever brings a control the focus (Tab, Ctrl+Tab out of the grid, a click, a cell's
+    // editor opening) scrolls it into view: the whole control, not only its cursor.
+    QObject::connect(qApp, &QApplication::focusChanged, area, [](QWidget*, QWidget* now) {
+        if (now)
+            ScrollIntoView(*now, now->rect());
     });
     return true;
+}
+
+void ScrollIntoView(QWidget& widget, const QRect& place)
+{
+    for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(&widget))
+            continue;
+        const QRect shown(widget.mapTo(area->widget(), place.topLeft()), place.size());
+        area->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 4,
+                            shown.height() / 2 + 4);
+        return;
+    }
 }

@@ -9,3 +9,7 @@ class QWidget;
 // screen's available area) when the window with its frame does not fit; otherwise
 // changes nothing. Call before the window is first shown. True when it scrolled.
 bool ScrollWhenScreenIsSmaller(QWidget& form, const QRect& available);
+
+// Scrolls the scroll area that holds `widget` (if any) so that `place`, in the widget's
+// coordinates, is in view: the grid's current cell as well as the grid.
+void ScrollIntoView(QWidget& widget, const QRect& place);

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QWindow>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,42 @@ void KeepTextReadableWhenDisabled(QWidget* widget)
     palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     widget->setPalette(palette);
 }
+
+// Runs `work` once, on the event-loop turn after the form's window first reaches the screen,
+// so that what can wait does not hold back the window's first picture.
+class AfterFirstExpose : public QObject {
+public:
+    AfterFirstExpose(QWidget* form, std::function<void()> work)
+        : QObject(form), form_(form), work_(std::move(work))
+    {
+        form_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window exists once the form is being shown; its exposure is the first picture.
+        if (watched == form_ && event->type() == QEvent::Show && form_->windowHandle()) {
+            form_->removeEventFilter(this);
+            form_->windowHandle()->installEventFilter(this);
+        } else if (watched == form_->windowHandle() && event->type() == QEvent::Expose &&
+                   form_->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    work_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* form_;
+    std::function<void()> work_;
+};
 
 }  // namespace
 
@@ -102,13 +140,27 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
 void TForm1::FormCreate(const RoadDatabase& database)
 {
     const std::optional<QString> load_problem = LoadNetwork(database);
-    const std::optional<QString> grid_problem = grid_->Open(database);
-    // One box: a table that cannot be read usually fails the grid for the same reason.
     RedrawNetwork();
     if (load_problem)
         prompts_.show_error(*load_problem);
-    else if (grid_problem)
-        prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*grid_problem));
+    OpenGridOnceShown(database, !load_problem);
+}
+
+// The start list and the drawing are the window's content at its first show; the grid's rows
+// follow on the next turn of the event loop. One box only: a table that cannot be loaded
+// usually fails the grid for the same reason. A window already on screen (a database opened
+// again) fills its grid at once.
+void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
+{
+    auto open = [this, database, tell_problem] {
+        const std::optional<QString> problem = grid_->Open(database);
+        if (problem && tell_problem)
+            prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
+    };
+    if (isVisible())
+        open();
+    else
+        new AfterFirstExpose(this, std::move(open));
 }
 
 void TForm1::ComboBox1Click()

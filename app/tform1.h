@@ -28,9 +28,10 @@ public:
     // Replaces the message boxes (tests capture them instead of running modal loops).
     void SetPrompts(Prompts prompts);
 
-    // Reads the road table into the network and lists the start roads, and shows the
-    // table in the grid. A failure is reported in one error box; the window still opens,
-    // so that the table can be corrected in the grid for the next start.
+    // Reads the road table into the network and lists the start roads; the grid shows the
+    // table from the event-loop turn after the window is first on screen. A failure is
+    // reported in one error box; the window still opens, so that the table can be corrected
+    // in the grid for the next start.
     void FormCreate(const RoadDatabase& database);
 
 protected:
@@ -47,6 +48,7 @@ private:
     void RedrawNetwork();
 
     std::optional<QString> LoadNetwork(const RoadDatabase& database);
+    void OpenGridOnceShown(const RoadDatabase& database, bool tell_problem);
 
     std::unique_ptr<Ui::TForm1> ui_;
     Prompts prompts_;

@@ -7,6 +7,13 @@
 #include <QTableView>
 #include <QTest>
 
+// The window fills its grid on the event-loop turn after it is first on screen: waits for that.
+inline bool WaitForGrid(const QWidget& form)
+{
+    const auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    return view && QTest::qWaitFor([view] { return view->model() != nullptr; });
+}
+
 // The cell of `row` under the column titled `column`; invalid when there is no such column.
 inline QModelIndex Cell(const QTableView* view, int row, const char* column)
 {

@@ -4,15 +4,19 @@
 
 #include "captured_prompts.h"
 #include "grid_cells.h"
+#include "small_screen.h"
 #include "sqlite_fixture.h"
 #include "startup.h"
 #include "tform1.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -53,16 +57,19 @@ class TestGrid : public QObject {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
-    std::unique_ptr<Session> Start(const QString& path)
+    // `small_screen`: the available area of a screen smaller than the window.
+    std::unique_ptr<Session> Start(const QString& path, const QRect& small_screen = QRect())
     {
         boxes_ = Boxes{};
         auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
         if (!std::holds_alternative<std::unique_ptr<Session>>(started))
             return nullptr;
         auto session = std::move(std::get<std::unique_ptr<Session>>(started));
+        if (small_screen.isValid() && !ScrollWhenScreenIsSmaller(*session->form, small_screen))
+            return nullptr;
         session->form->show();
         session->form->activateWindow();
-        if (!QTest::qWaitForWindowActive(session->form.get()))
+        if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
             return nullptr;  // typing needs the focus
         return session;
     }
@@ -73,6 +80,27 @@ class TestGrid : public QObject {
     static QString RowHeader(QTableView* view, int row, int role = Qt::DisplayRole)
     {
         return view->model()->headerData(row, Qt::Vertical, role).toString();
+    }
+
+    // Right-clicks the cell and picks the menu entry whose text starts with `entry`.
+    static bool PickFromRowMenu(QTableView* view, const QModelIndex& cell, const QString& entry)
+    {
+        const QPoint at = view->visualRect(cell).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        QAction* picked = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(entry))
+                picked = action;
+        }
+        menu->close();
+        if (!picked || !picked->isEnabled())
+            return false;
+        picked->trigger();
+        return true;
     }
 
 private slots:
@@ -344,6 +372,123 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Up);
         QCOMPARE(fixture::Sqlite3(path, "SELECT length(roadname) FROM \"1\" WHERE rowid = 4;"),
                  QStringLiteral("40000"));
+        QVERIFY(session->form->close());
+    }
+    // The right-click menu does what Insert and Ctrl+Delete do, on the row clicked; the
+    // question names that row by number and road.
+    void rowMenuInsertsAndDeletes()
+    {
+        const QString path = CopySample();
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        boxes_.answer = false;
+        QVERIFY(PickFromRowMenu(view, Cell(view, 2, "vw"), QStringLiteral("刪除")));
+        QCOMPARE(boxes_.questions, QStringList{QStringLiteral("要刪除第 3 筆資料「民生路」嗎？")});
+        QCOMPARE(fixture::TableText(path), Rows(kSampleRows));
+        boxes_.answer = true;
+        QVERIFY(PickFromRowMenu(view, Cell(view, 2, "vw"), QStringLiteral("刪除")));
+        QCOMPARE(fixture::TableText(path), Rows(kSampleRows, 3));
+        QCOMPARE(view->model()->rowCount(), 5);
+
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "vw"), QStringLiteral("新增")));
+        QCOMPARE(view->model()->rowCount(), 6);
+        QCOMPARE(view->currentIndex().row(), 5);
+        QCOMPARE(view->currentIndex().column(), Cell(view, 0, "vw").column());
+        QTest::keyClick(EditCell(view, Cell(view, 5, "roadname"), QStringLiteral("Lane 9")), Qt::Key_Up);
+        QCOMPARE(fixture::Sqlite3(path, "SELECT count(*) FROM \"1\" WHERE roadname = 'Lane 9';"),
+                 QStringLiteral("1"));
+        // A row with no road name is still named by its number.
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "roadname"), QStringLiteral("新增")));
+        boxes_.answer = false;
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(boxes_.questions.last(), QStringLiteral("要刪除第 7 筆資料嗎？"));
+        QVERIFY(session->form->close());
+        QVERIFY(boxes_.errors.isEmpty());
+    }
+
+    // On a read-only table the menu explains, as the keys do, and changes nothing.
+    void rowMenuOnReadOnlyTableExplains()
+    {
+        const QString path = dir_.filePath(QStringLiteral("access.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_TEST_DATA "/access/db2-access2000.mdb"), path));
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        // The Menu key opens the same menu, at the current cell.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(view, &key);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(menu->geometry().contains(
+            view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).center())));
+        menu->close();
+        QVERIFY(PickFromRowMenu(view, Cell(view, 1, "vw"), QStringLiteral("新增")));
+        QVERIFY(PickFromRowMenu(view, Cell(view, 1, "vw"), QStringLiteral("刪除")));
+        QCOMPARE(boxes_.messages.size(), 2);
+        QVERIFY(boxes_.messages[0].contains(QStringLiteral("唯讀")));
+        QVERIFY(boxes_.questions.isEmpty());
+        QCOMPARE(view->model()->rowCount(), 6);
+        QVERIFY(session->form->close());
+    }
+
+    // Every title and every value read can be read whole; one very long value is cut short
+    // in its column rather than widening it without end, and the grid keeps its size.
+    void columnsFitTitlesAndValues()
+    {
+        const QString path = CopySample();
+        QCOMPARE(fixture::Sqlite3(path,
+                                  "UPDATE \"1\" SET roadname = '很長的路名' || printf('%.80c', '路') "
+                                  "WHERE rowid = 4;"),
+                 QString());
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QCOMPARE(view->size(), QSize(320, 120));
+        const QHeaderView* header = view->horizontalHeader();
+        const QFontMetrics metrics(view->font());
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(title));
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QString text = view->model()->index(row, column).data().toString();
+                if (row != 3 || title != QLatin1String("roadname"))
+                    QVERIFY2(header->sectionSize(column) > metrics.horizontalAdvance(text), qPrintable(text));
+            }
+        }
+        const int name_width = header->sectionSize(Cell(view, 0, "roadname").column());
+        QVERIFY(name_width < metrics.horizontalAdvance(Cell(view, 3, "roadname").data().toString()));
+        QVERIFY(name_width < view->width());
+        QVERIFY(session->form->close());
+    }
+
+    // On a screen smaller than the window the cell that becomes current is scrolled into view
+    // of the window's scroll bars, not only of the grid's.
+    void currentCellInViewOnSmallScreen()
+    {
+        auto session = Start(CopySample(), QRect(0, 0, 640, 480));
+        QVERIFY(session);
+        auto* area = session->form->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTableView* view = Grid(session);
+        view->setFocus();
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+        const QList<QModelIndex> cells = {Cell(view, 0, "an_vw"), Cell(view, 4, "number")};
+        const auto in_view = [area](QWidget* widget, const QRect& place) {
+            return area->viewport()->rect().contains(
+                QRect(widget->mapTo(area->viewport(), place.topLeft()), place.size()));
+        };
+        for (const QModelIndex& cell : cells) {
+            view->setCurrentIndex(cell);  // by keys or by a program: the focus stays in the grid
+            QVERIFY(in_view(view->viewport(), view->visualRect(cell)));
+            QLineEdit* editor = EditCell(view, cell, QString());
+            QVERIFY(editor);
+            QVERIFY(in_view(editor, editor->rect()));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            area->horizontalScrollBar()->setValue(0);
+            area->verticalScrollBar()->setValue(0);
+        }
         QVERIFY(session->form->close());
     }
 };

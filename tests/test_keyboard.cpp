@@ -4,6 +4,7 @@
 
 #include "captured_prompts.h"
 #include "chinese_ui.h"
+#include "grid_cells.h"
 #include "guarded_application.h"
 #include "message_boxes.h"
 #include "network_view.h"
@@ -81,7 +82,7 @@ class TestKeyboard : public QObject {
             return nullptr;
         session->form->show();
         session->form->activateWindow();
-        if (!QTest::qWaitForWindowActive(session->form.get()))
+        if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
             return nullptr;
         return session;
     }

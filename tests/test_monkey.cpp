@@ -5,6 +5,7 @@
 #include "captured_prompts.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
+#include "grid_cells.h"
 #include "guarded_application.h"
 #include "message_boxes.h"
 #include "road_database.h"
@@ -515,6 +516,7 @@ void TestMonkey::randomUse()
     session->form->show();
     session->form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(session->form.get()));
+    QVERIFY(WaitForGrid(*session->form));
 
     // The core's own view of the same table, read before any grid edit.
     WorkingState oracle;

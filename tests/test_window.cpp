@@ -92,7 +92,7 @@ class TestWindow : public QObject {
         if (session) {
             session->form->show();
             session->form->activateWindow();
-            if (!QTest::qWaitForWindowActive(session->form.get()))
+            if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
                 return nullptr;  // typing needs the focus
         }
         return session;
@@ -458,7 +458,7 @@ void TestWindow::loadErrorStillOpensWindow()
     for (int i = 1; i <= 6; ++i)
         sql += QStringLiteral(";INSERT INTO \"1\" VALUES (%1, 'R%1', 1, 0, 1)").arg(i);
     Query(path, sql);
-    auto session = Start(path);
+    auto session = StartShown(path);
     QVERIFY(session);
     QCOMPARE(boxes_.errors.size(), 1);
     QVERIFY(boxes_.errors[0].contains(QStringLiteral("vw")));
@@ -470,7 +470,7 @@ void TestWindow::loadErrorStillOpensWindow()
 
 void TestWindow::gridShowsTable()
 {
-    auto session = Start(CopySample(dir_));
+    auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
     auto* view = Control<QTableView>(session, "DBGrid1");
     auto* model = view->model();
@@ -653,6 +653,7 @@ void TestWindow::gridReadOnlyExplains()
         form.SetPrompts(boxes.Capture());
         form.FormCreate(RoadDatabase{path, connection, DatabaseFormat::SQLite, {}});
         form.show();
+        QVERIFY(WaitForGrid(form));
         QVERIFY(boxes.errors.isEmpty());
         auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
         view->setCurrentIndex(Cell(view, 1, "vw"));

@@ -5,6 +5,7 @@
 //   window_screenshots DATABASE OUTPUT_PREFIX
 
 #include "chinese_ui.h"
+#include "grid_cells.h"
 #include "guarded_application.h"
 #include "message_boxes.h"
 #include "small_screen.h"
@@ -83,6 +84,8 @@ bool ShootWindow(const QString& database, const QString& path, const QSize& scre
     if (screen.isValid())
         ScrollWhenScreenIsSmaller(form, QRect(QPoint(0, 0), screen));
     form.show();
+    if (!WaitForGrid(form))
+        return false;
     ShowWorkedExample(form);
     return Save(form, path);
 }
