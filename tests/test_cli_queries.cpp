@@ -4,6 +4,7 @@
 
 #include "cli_options.h"
 #include "road_table_fixture.h"
+#include "sqlite_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,25 +64,19 @@ QVariant Bound(const CellValue& cell)
 
 bool WriteTable(const QString& path, const RoadTable& table)
 {
-    bool written = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "random-table");
-        db.setDatabaseName(path);
-        written = db.open();
-        QSqlQuery query(db);
-        written = written && query.exec(
-                                 "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL, "
-                                 "an_road_numeral REAL, vw REAL, an_vw REAL)");
-        written = written && db.transaction() && query.prepare("INSERT INTO \"1\" VALUES (?, ?, ?, ?, ?, ?)");
-        for (const auto& row : table.rows) {
-            for (int c = 0; c < int(row.size()); ++c)
-                query.bindValue(c, Bound(row[size_t(c)]));
-            written = written && query.exec();
-        }
-        written = written && db.commit();
+    const fixture::Connection connection(path, "random-table");
+    QSqlDatabase db = connection.db();
+    QSqlQuery query(db);
+    bool written = query.exec(
+        "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL, "
+        "an_road_numeral REAL, vw REAL, an_vw REAL)");
+    written = written && db.transaction() && query.prepare("INSERT INTO \"1\" VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& row : table.rows) {
+        for (int c = 0; c < int(row.size()); ++c)
+            query.bindValue(c, Bound(row[size_t(c)]));
+        written = written && query.exec();
     }
-    QSqlDatabase::removeDatabase("random-table");
-    return written;
+    return written && db.commit();
 }
 
 // Names from a small pool (repeats happen, some need escaping), lengths 0 to 9 with switched-off links,
@@ -92,6 +87,7 @@ RoadTable RandomTable(QRandomGenerator& random)
     const std::vector<std::string> pool = {"甲路", "乙路",     "丙路",     "丁路",
                                            "戊路", "引\"號路", "反\\斜路", "控\x01制路"};
     std::vector<std::string> names;
+    names.reserve(kRoadCount);
     for (int r = 0; r < kRoadCount; ++r)
         names.push_back(pool[random.bounded(int(pool.size()))]);
     RoadTable table = fixture::ExampleTable(names);
@@ -140,7 +136,7 @@ void TestCliQueries::batchAnswersAsRoute()
         const Output roads = RunInProcess(db, "roads", {});
         QCOMPARE(roads.status, 0);
         std::vector<std::string> starts, destinations = {"", "無此路"};
-        for (const QJsonValue& name : Json(roads.out).toArray()) {
+        for (const QJsonValue name : Json(roads.out).toArray()) {
             starts.push_back(name.toString().toStdString());
             destinations.push_back(starts.back());
         }
@@ -186,11 +182,11 @@ void TestCliQueries::matrixHoldsRouteTotals()
             QCOMPARE(matrix.status, 0);
             const QJsonObject totals = Json(matrix.out).toObject().value("totals").toObject();
             const Output roads = RunInProcess(db, "roads", {});
-            for (const QJsonValue& start : Json(roads.out).toArray()) {
+            for (const QJsonValue start : Json(roads.out).toArray()) {
                 const std::string from = start.toString().toStdString();
                 const QJsonObject row = totals.value(start.toString()).toObject();
                 QStringList offered;
-                for (const QJsonValue& name : Json(RunInProcess(db, "destinations", {from}).out).toArray())
+                for (const QJsonValue name : Json(RunInProcess(db, "destinations", {from}).out).toArray())
                     offered << name.toString();
                 offered.removeDuplicates();
                 QCOMPARE(QStringList(row.keys()).size(), offered.size());
