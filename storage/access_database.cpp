@@ -2,10 +2,9 @@
 
 #include "access_reader.h"
 #include "access_table_model.h"
+#include "road_table_sql.h"
 
 namespace {
-
-const char* const kRoadTable = "1";
 
 }  // namespace
 

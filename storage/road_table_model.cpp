@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "road_table_sql.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kRoadTable = QStringLiteral("1");
 // Rows per read: small enough that each read is over in a moment, whatever the table's size.
 constexpr int kPageRows = 256;
 
@@ -53,7 +53,7 @@ std::optional<QString> RoadTableModel::ReadShape()
 {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(\"1\")")))
+    if (!query.exec(RoadColumnsPragma()))
         return ReadProblem(query.lastError());
     QVector<QPair<int, int>> key;  // (position in the key, column)
     while (query.next()) {
@@ -67,19 +67,14 @@ std::optional<QString> RoadTableModel::ReadShape()
     std::sort(key.begin(), key.end());
     for (const auto& part : key)
         shape_.key_columns << part.second;
-    shape_.table = kRoadTable;
+    shape_.table = QLatin1String(kRoadTable);
     QSqlQuery without_rowid(db_);  // a WITHOUT ROWID table's key is named by index_info
-    if (!without_rowid.exec(QStringLiteral("PRAGMA index_info(\"1\")")))
+    if (!without_rowid.exec(RoadKeyIndexPragma()))
         return ReadProblem(without_rowid.lastError());
     if (without_rowid.next())
         return std::nullopt;
     // rowid has two other names for a table that gives "rowid" to a column of its own.
-    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-        if (!shape_.columns.contains(QLatin1String(alias), Qt::CaseInsensitive)) {
-            shape_.rowid_name = QLatin1String(alias);
-            break;
-        }
-    }
+    shape_.rowid_name = RowidAlias(shape_.columns);
     return std::nullopt;
 }
 
@@ -279,6 +274,7 @@ void RoadTableModel::fetchMore(const QModelIndex& parent)
         --first;
     beginInsertRows(QModelIndex(), int(first), int(first + page.size()) - 1);
     std::vector<GridRow> fetched;
+    fetched.reserve(page.size());
     for (StoredRow& row : page)
         fetched.push_back(GridRow{std::move(row), {}, false, {}});
     rows_.insert(rows_.begin() + std::ptrdiff_t(first), fetched.begin(), fetched.end());
