@@ -66,7 +66,7 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
 }
 
 // The database's kind is decided here, once; everything after follows the kind's own file.
-std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, const QString& connection_name)
+Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connection_name)
 {
     if (IsServerLocation(path))
         return OpenServerRoadDatabase(path, connection_name);
@@ -82,7 +82,7 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, c
     return StorageError{FormatProblem(path, format)};
 }
 
-std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadRoadRows(const RoadDatabase& database, int max_rows)
 {
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRows(database, max_rows);

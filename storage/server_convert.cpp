@@ -53,7 +53,7 @@ QVariant Bound(const CellValue& cell, const ColumnKinds& kinds)
     return QVariant();
 }
 
-std::variant<RoadTable, StorageError> ReadWholeFile(const QString& file)
+Result<RoadTable> ReadWholeFile(const QString& file)
 {
     auto opened = OpenRoadDatabase(file, QLatin1String(kSourceConnection));
     if (auto* error = std::get_if<StorageError>(&opened))
@@ -158,9 +158,8 @@ bool InstallLiveUpdates(QSqlDatabase& db)
     return true;
 }
 
-std::variant<ServerConvertOutcome, StorageError> WriteTable(QSqlDatabase& db, const QString& uri,
-                                                            const RoadTable& table,
-                                                            const std::vector<ColumnKinds>& kinds)
+Result<ServerConvertOutcome> WriteTable(QSqlDatabase& db, const QString& uri, const RoadTable& table,
+                                        const std::vector<ColumnKinds>& kinds)
 {
     const auto fail = [&](const QSqlError& error) {
         db.rollback();
@@ -205,7 +204,7 @@ QString LiveUpdateSql()
         .arg(QLatin1String(kRoadTableChannel), QLatin1String(kRoadTableSql));
 }
 
-std::variant<ServerConvertOutcome, StorageError> ConvertToServerTable(const QString& file, const QString& uri)
+Result<ServerConvertOutcome> ConvertToServerTable(const QString& file, const QString& uri)
 {
     const auto read = ReadWholeFile(file);
     if (const auto* error = std::get_if<StorageError>(&read))
@@ -216,7 +215,7 @@ std::variant<ServerConvertOutcome, StorageError> ConvertToServerTable(const QStr
         return *error;
     if (auto error = ConnectToServer(uri, QLatin1String(kServerConnection)))
         return *error;
-    std::variant<ServerConvertOutcome, StorageError> result;
+    Result<ServerConvertOutcome> result;
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(kServerConnection), false);
         result = WriteTable(db, uri, table, std::get<std::vector<ColumnKinds>>(kinds));

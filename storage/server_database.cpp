@@ -27,7 +27,7 @@ QString QuotedIdentifier(const QString& name)
            QLatin1Char('"');
 }
 
-std::variant<bool, StorageError> TableExists(const QSqlDatabase& db, const QString& uri)
+Result<bool> TableExists(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
     if (!query.exec(
@@ -58,7 +58,7 @@ CellValue ToCellValue(const QVariant& value)
     }
 }
 
-std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QString& uri, int max_rows)
+Result<RoadTable> ReadRows(const QSqlDatabase& db, const QString& uri, int max_rows)
 {
     const auto order = ServerRowOrder(db, uri);
     if (const auto* error = std::get_if<StorageError>(&order))
@@ -90,7 +90,7 @@ std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QSt
 
 }  // namespace
 
-std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
+Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -115,8 +115,7 @@ std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const
             .arg(DescribeServerLocation(uri))};
 }
 
-std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& uri,
-                                                                const QString& connection_name)
+Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& connection_name)
 {
     RoadDatabase database;
     database.path = uri;
@@ -135,7 +134,7 @@ std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& u
     return database;
 }
 
-std::variant<RoadTable, StorageError> ReadServerRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadServerRoadRows(const RoadDatabase& database, int max_rows)
 {
     const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
     if (!db.isOpen())

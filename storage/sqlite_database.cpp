@@ -184,8 +184,7 @@ std::optional<QString> ConnectAndCheck(const RoadDatabase& database)
 
 }  // namespace
 
-std::variant<RoadDatabase, StorageError> OpenSqliteRoadDatabase(const QString& path,
-                                                                const QString& connection_name)
+Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& connection_name)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return StorageError{QStringLiteral("無法開啟資料庫檔案「%1」：找不到 Qt 的 SQLite 驅動程式"
@@ -205,7 +204,7 @@ std::variant<RoadDatabase, StorageError> OpenSqliteRoadDatabase(const QString& p
     return database;
 }
 
-std::variant<RoadTable, StorageError> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows)
 {
     const QSqlDatabase db = database.connection_name.isEmpty()
                                 ? QSqlDatabase()
