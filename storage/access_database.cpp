@@ -30,7 +30,7 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const
                                                                            QObject* parent)
 {
     auto model = std::make_unique<AccessTableModel>(parent, database.path);
-    if (auto problem = model->Load())
+    if (auto problem = model->LoadOrFail())
         return *problem;
     return std::unique_ptr<GridTableModel>(std::move(model));
 }

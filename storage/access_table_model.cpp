@@ -34,7 +34,7 @@ std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t li
     return ReadAccessRows(path_, kRoadTable, std::int64_t(rows_.size()), limit);
 }
 
-std::optional<QString> AccessTableModel::Load()
+Status AccessTableModel::LoadOrFail()
 {
     auto read = ReadPage(first_page_);
     if (const auto* error = std::get_if<AccessError>(&read))

@@ -14,7 +14,7 @@ public:
     AccessTableModel(QObject* parent, const QString& path, int first_page = 256);
 
     // Reads the columns and the first page; the error text when the table cannot be read.
-    std::optional<QString> Load();
+    Status LoadOrFail();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

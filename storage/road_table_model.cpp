@@ -49,7 +49,7 @@ QString RoadTableModel::Shown(const QString& what) const
     return what.arg(ShownDatabasePath(file_.path));
 }
 
-std::optional<QString> RoadTableModel::ReadShape()
+Status RoadTableModel::ReadShape()
 {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
@@ -78,7 +78,7 @@ std::optional<QString> RoadTableModel::ReadShape()
     return std::nullopt;
 }
 
-std::optional<QString> RoadTableModel::SelectRoadTable()
+Status RoadTableModel::SelectRoadTable()
 {
     if (auto problem = ReadShape())
         return problem;
@@ -101,8 +101,7 @@ std::optional<QString> RoadTableModel::SelectRoadTable()
 
 // Pages follow the stored order and start after the last row read, so no read is left
 // open between pages. A table with neither rowid nor key can only count.
-std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset,
-                                                      std::vector<StoredRow>& page) const
+Status RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset, std::vector<StoredRow>& page) const
 {
     QStringList order;
     QStringList after_names;
@@ -146,7 +145,7 @@ std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, in
     return std::nullopt;
 }
 
-std::optional<QString> RoadTableModel::RefreshOrFail()
+Status RoadTableModel::RefreshOrFail()
 {
     std::vector<StoredRow> fresh;
     bool exhausted = false;

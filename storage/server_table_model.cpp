@@ -69,7 +69,7 @@ void ServerTableModel::Listen()
 }
 
 // The column list, declared types and key from the catalog: a server table has no rowid.
-std::optional<QString> ServerTableModel::ReadShape()
+Status ServerTableModel::ReadShape()
 {
     const auto order = ServerRowOrder(db_, uri_);  // says what is missing: the table or its key
     if (const auto* error = std::get_if<StorageError>(&order))
@@ -217,7 +217,7 @@ OutsideChange ServerTableModel::PollOutsideChanges()
     return RoadTableModel::PollOutsideChanges();
 }
 
-std::optional<QString> ServerTableModel::RefreshOrFail()
+Status ServerTableModel::RefreshOrFail()
 {
     if (!ReconnectedOrFine())
         return ConnectionLost(-1).message;

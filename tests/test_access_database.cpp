@@ -130,7 +130,8 @@ void TestAccessDatabase::refusesDamagedCopies()
 void TestAccessDatabase::gridModelFetchesAsItScrolls()
 {
     AccessTableModel model(nullptr, kData + "db2-fraction-nulls.mdb", 2);
-    QCOMPARE(model.Load(), std::optional<QString>());
+    const Status loaded = model.LoadOrFail();
+    QVERIFY2(!loaded, qPrintable(loaded.value_or(QString())));
     QCOMPARE(model.columnCount(), 6);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("roadname"));
     QCOMPARE(model.rowCount(), 2);
