@@ -29,7 +29,7 @@ AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int fir
 {
 }
 
-std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
+Result<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
 {
     return ReadAccessRows(path_, kRoadTable, std::int64_t(rows_.size()), limit);
 }

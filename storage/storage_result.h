@@ -12,12 +12,12 @@ struct StorageError {
     QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
 };
 
-// The value, or why there is none. A variant underneath: std::get_if and
-// std::holds_alternative read it.
-template <typename T>
-class [[nodiscard]] Result : public std::variant<T, StorageError> {
+// The value, or why there is none (StorageError, or the Access reader's own AccessError).
+// A variant underneath: std::get_if and std::holds_alternative read it.
+template <typename T, typename Problem = StorageError>
+class [[nodiscard]] Result : public std::variant<T, Problem> {
 public:
-    using std::variant<T, StorageError>::variant;
+    using std::variant<T, Problem>::variant;
     bool Ok() const { return this->index() == 0; }
 };
 
