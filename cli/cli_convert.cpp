@@ -2,6 +2,7 @@
 
 #include "access_reader.h"
 #include "road_database.h"
+#include "road_table_sql.h"
 #include "server_convert.h"
 #include "server_database.h"
 
@@ -64,11 +65,14 @@ std::optional<QString> WriteTable(QSqlDatabase& db, const AccessRows& table)
         marks << QStringLiteral("?");
     }
     QSqlQuery query(db);
-    if (auto problem = Exec(query, QStringLiteral("CREATE TABLE \"1\" (%1)").arg(columns.join(", "))))
+    if (auto problem = Exec(
+            query,
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(kRoadTableSql), columns.join(", "))))
         return problem;
     if (!db.transaction())
         return db.lastError().text();
-    if (!query.prepare(QStringLiteral("INSERT INTO \"1\" VALUES (%1)").arg(marks.join(", "))))
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(QLatin1String(kRoadTableSql), marks.join(", "))))
         return query.lastError().text();
     for (const auto& row : table.rows) {
         for (int c = 0; c < int(row.size()); ++c)
@@ -138,7 +142,7 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
     }
     AccessReaderOptions options;
     options.time_limit_ms = kConvertTimeLimitMs;
-    auto read = ReadAccessRows(from, "1", 0, std::numeric_limits<std::int32_t>::max(), options);
+    auto read = ReadAccessRows(from, kRoadTable, 0, std::numeric_limits<std::int32_t>::max(), options);
     if (const auto* error = std::get_if<AccessError>(&read)) {
         err << error->message.toStdString() << '\n';
         return 1;

@@ -2,16 +2,15 @@
 
 #include "access_reader.h"
 #include "access_table_model.h"
+#include "road_table_sql.h"
 
 namespace {
-
-const char* const kRoadTable = "1";
 
 }  // namespace
 
 // Reading no rows still makes the reader find table "1" and its columns, which is where a
 // missing table or a damaged catalog shows itself.
-std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& path)
+Result<RoadDatabase> OpenAccessRoadDatabase(const QString& path)
 {
     auto read = ReadAccessRows(path, kRoadTable, 0, 0);
     if (const auto* error = std::get_if<AccessError>(&read))
@@ -19,7 +18,7 @@ std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& p
     return RoadDatabase{path, QString(), DatabaseFormat::Access, {}};
 }
 
-std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)
 {
     auto read = ReadAccessRows(database.path, kRoadTable, 0, std::max(max_rows, 0));
     if (const auto* error = std::get_if<AccessError>(&read))
@@ -31,7 +30,7 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const
                                                                            QObject* parent)
 {
     auto model = std::make_unique<AccessTableModel>(parent, database.path);
-    if (auto problem = model->Load())
+    if (auto problem = model->LoadOrFail())
         return *problem;
     return std::unique_ptr<GridTableModel>(std::move(model));
 }

@@ -5,9 +5,9 @@
 #include "grid_table_model.h"
 #include "road_database.h"
 
-std::variant<RoadDatabase, StorageError> OpenAccessRoadDatabase(const QString& path);
+Result<RoadDatabase> OpenAccessRoadDatabase(const QString& path);
 
-std::variant<RoadTable, StorageError> ReadAccessRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadAccessRoadRows(const RoadDatabase& database, int max_rows);
 
 std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
                                                                            QObject* parent);

@@ -28,8 +28,8 @@ QString AccessReaderProgram()
     return QFileInfo(reader).isExecutable() ? reader : QString();
 }
 
-std::variant<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
-                                                                     const AccessReaderOptions& options)
+Result<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
+                                                               const AccessReaderOptions& options)
 {
     auto run = RunReaderOrFail(path, {QStringLiteral("tables"), path}, options);
     if (auto* error = std::get_if<AccessError>(&run))
@@ -40,9 +40,9 @@ std::variant<std::vector<std::string>, AccessError> ListAccessTables(const QStri
     return tables;
 }
 
-std::variant<AccessRows, AccessError> ReadAccessRows(const QString& path, const std::string& table,
-                                                     std::int64_t offset, std::int64_t limit,
-                                                     const AccessReaderOptions& options)
+Result<AccessRows, AccessError> ReadAccessRows(const QString& path, const std::string& table,
+                                               std::int64_t offset, std::int64_t limit,
+                                               const AccessReaderOptions& options)
 {
     const QStringList arguments{QStringLiteral("read"), path, QString::fromStdString(table),
                                 QString::number(std::max<std::int64_t>(offset, 0)),

@@ -37,8 +37,8 @@ AccessError DamagedFileError(const QString& path, const QString& why)
                        QStringLiteral("檔案「%1」已損壞或無法讀取：%2").arg(path, why)};
 }
 
-std::variant<QByteArray, AccessError> RunReaderOrFail(const QString& path, const QStringList& arguments,
-                                                      const AccessReaderOptions& options)
+Result<QByteArray, AccessError> RunReaderOrFail(const QString& path, const QStringList& arguments,
+                                                const AccessReaderOptions& options)
 {
     const QString program = options.reader_program.isEmpty() ? AccessReaderProgram() : options.reader_program;
     if (program.isEmpty() || !QFileInfo(program).isExecutable())

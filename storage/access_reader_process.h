@@ -11,8 +11,8 @@
 #include <variant>
 
 // The reader's whole output once it ended well, or the error to show.
-std::variant<QByteArray, AccessError> RunReaderOrFail(const QString& path, const QStringList& arguments,
-                                                      const AccessReaderOptions& options);
+Result<QByteArray, AccessError> RunReaderOrFail(const QString& path, const QStringList& arguments,
+                                                const AccessReaderOptions& options);
 
 // "The file is damaged or unreadable", with why.
 AccessError DamagedFileError(const QString& path, const QString& why);

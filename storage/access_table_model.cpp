@@ -1,6 +1,7 @@
 #include "access_table_model.h"
 
 #include "cell_values.h"
+#include "road_table_sql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,12 +29,12 @@ AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int fir
 {
 }
 
-std::variant<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
+Result<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
 {
-    return ReadAccessRows(path_, "1", std::int64_t(rows_.size()), limit);
+    return ReadAccessRows(path_, kRoadTable, std::int64_t(rows_.size()), limit);
 }
 
-std::optional<QString> AccessTableModel::Load()
+Status AccessTableModel::LoadOrFail()
 {
     auto read = ReadPage(first_page_);
     if (const auto* error = std::get_if<AccessError>(&read))

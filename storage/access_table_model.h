@@ -14,7 +14,7 @@ public:
     AccessTableModel(QObject* parent, const QString& path, int first_page = 256);
 
     // Reads the columns and the first page; the error text when the table cannot be read.
-    std::optional<QString> Load();
+    Status LoadOrFail();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,7 +30,7 @@ public:
 private:
     // Each read makes the reader walk from the table's start, so pages grow as the user
     // scrolls: reaching row n costs about 2n rows read, not n²/page.
-    std::variant<AccessRows, AccessError> ReadPage(std::int64_t limit) const;
+    Result<AccessRows, AccessError> ReadPage(std::int64_t limit) const;
 
     QString path_;
     std::vector<AccessColumn> columns_;

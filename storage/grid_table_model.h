@@ -3,6 +3,8 @@
 // A read-only model answers with its reason; an editable one writes one row at a time and
 // says exactly what happened when a write could not land. Qt Core only.
 
+#include "storage_result.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVariant>
@@ -67,7 +69,7 @@ public:
     // Polled while the grid is idle; cheap.
     virtual OutsideChange PollOutsideChanges() { return {}; }
     // Reads the loaded rows again (only while no row has edits).
-    [[nodiscard]] virtual std::optional<QString> RefreshOrFail() { return std::nullopt; }
+    virtual Status RefreshOrFail() { return std::nullopt; }
 
 signals:
     // A typed value did not fit its column and was not taken; the text says why.

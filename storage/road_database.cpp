@@ -1,6 +1,7 @@
 #include "road_database.h"
 
 #include "access_database.h"
+#include "mdb_reader/file_signature.h"
 #include "server_database.h"
 #include "sqlite_database.h"
 
@@ -12,11 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-const QByteArray kSqliteMagic("SQLite format 3\0", 16);
-const QByteArray kJetMagic("Standard Jet DB");
-const QByteArray kAceMagic("Standard ACE DB");
-constexpr int kAccessMagicOffset = 4;
 
 QString FormatProblem(const QString& path, DatabaseFormat format)
 {
@@ -58,19 +54,19 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DatabaseFormat::Unreadable;
-    const QByteArray head = file.read(kAccessMagicOffset + kJetMagic.size());
+    const QByteArray head = file.read(file_signature::kLongest);
     if (head.isEmpty() && file.error() != QFileDevice::NoError)
         return DatabaseFormat::Unreadable;
-    if (head.startsWith(kSqliteMagic))
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    if (file_signature::IsSqlite(bytes, std::size_t(head.size())))
         return DatabaseFormat::SQLite;
-    const QByteArray access_magic = head.mid(kAccessMagicOffset);
-    if (access_magic == kJetMagic || access_magic == kAceMagic)
+    if (file_signature::IsAccess(bytes, std::size_t(head.size())))
         return DatabaseFormat::Access;
     return DatabaseFormat::Unknown;
 }
 
 // The database's kind is decided here, once; everything after follows the kind's own file.
-std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, const QString& connection_name)
+Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connection_name)
 {
     if (IsServerLocation(path))
         return OpenServerRoadDatabase(path, connection_name);
@@ -86,7 +82,7 @@ std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path, c
     return StorageError{FormatProblem(path, format)};
 }
 
-std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadRoadRows(const RoadDatabase& database, int max_rows)
 {
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRows(database, max_rows);

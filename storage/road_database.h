@@ -3,6 +3,7 @@
 // Qt Core + Sql only: used by the window and by the command line.
 
 #include "road_table.h"
+#include "storage_result.h"
 
 #include <QString>
 
@@ -35,10 +36,6 @@ std::optional<FileIdentity> FileIdentityOf(const QString& path);
 // A database path as messages show it: absolute, in the system's separators.
 QString ShownDatabasePath(const QString& path);
 
-struct StorageError {
-    QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
-};
-
 // An open road database. For SQLite, the QSqlDatabase connection (driver QSQLITE) is registered
 // under `connection_name` and removed by CloseRoadDatabase; an Access file has no connection
 // (its `connection_name` is empty) and is read afresh by each ReadRoadRows. The connection's databaseName()
@@ -54,14 +51,13 @@ struct RoadDatabase {
 // file and never scans the whole table: a table of 1,000,000 rows opens as fast as one of
 // six. An empty `connection_name` means Qt's default connection. Fails if that connection
 // name is already registered. On failure no connection stays registered.
-std::variant<RoadDatabase, StorageError> OpenRoadDatabase(const QString& path,
-                                                          const QString& connection_name);
+Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connection_name);
 
 // The first `max_rows` rows of table "1" (none when max_rows <= 0), every column in the
 // table's order under its declared name, rows in stored order (rowid; a WITHOUT ROWID table
 // in its primary key's order). Reads no more rows than asked for. Each value's kind is
 // SQLite's own type of that value, not the column's declared type.
-std::variant<RoadTable, StorageError> ReadRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadRoadRows(const RoadDatabase& database, int max_rows);
 
 // Closes and removes the connection; harmless when already closed. Every QSqlQuery and
 // QSqlTableModel on the connection must be destroyed first.

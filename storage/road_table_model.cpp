@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "road_table_sql.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kRoadTable = QStringLiteral("1");
 // Rows per read: small enough that each read is over in a moment, whatever the table's size.
 constexpr int kPageRows = 256;
 
@@ -49,11 +49,11 @@ QString RoadTableModel::Shown(const QString& what) const
     return what.arg(ShownDatabasePath(file_.path));
 }
 
-std::optional<QString> RoadTableModel::ReadShape()
+Status RoadTableModel::ReadShape()
 {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(\"1\")")))
+    if (!query.exec(RoadColumnsPragma()))
         return ReadProblem(query.lastError());
     QVector<QPair<int, int>> key;  // (position in the key, column)
     while (query.next()) {
@@ -67,23 +67,18 @@ std::optional<QString> RoadTableModel::ReadShape()
     std::sort(key.begin(), key.end());
     for (const auto& part : key)
         shape_.key_columns << part.second;
-    shape_.table = kRoadTable;
+    shape_.table = QLatin1String(kRoadTable);
     QSqlQuery without_rowid(db_);  // a WITHOUT ROWID table's key is named by index_info
-    if (!without_rowid.exec(QStringLiteral("PRAGMA index_info(\"1\")")))
+    if (!without_rowid.exec(RoadKeyIndexPragma()))
         return ReadProblem(without_rowid.lastError());
     if (without_rowid.next())
         return std::nullopt;
     // rowid has two other names for a table that gives "rowid" to a column of its own.
-    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-        if (!shape_.columns.contains(QLatin1String(alias), Qt::CaseInsensitive)) {
-            shape_.rowid_name = QLatin1String(alias);
-            break;
-        }
-    }
+    shape_.rowid_name = RowidAlias(shape_.columns);
     return std::nullopt;
 }
 
-std::optional<QString> RoadTableModel::SelectRoadTable()
+Status RoadTableModel::SelectRoadTable()
 {
     if (auto problem = ReadShape())
         return problem;
@@ -106,8 +101,7 @@ std::optional<QString> RoadTableModel::SelectRoadTable()
 
 // Pages follow the stored order and start after the last row read, so no read is left
 // open between pages. A table with neither rowid nor key can only count.
-std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset,
-                                                      std::vector<StoredRow>& page) const
+Status RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset, std::vector<StoredRow>& page) const
 {
     QStringList order;
     QStringList after_names;
@@ -151,7 +145,7 @@ std::optional<QString> RoadTableModel::ReadPageOrFail(const StoredRow* after, in
     return std::nullopt;
 }
 
-std::optional<QString> RoadTableModel::RefreshOrFail()
+Status RoadTableModel::RefreshOrFail()
 {
     std::vector<StoredRow> fresh;
     bool exhausted = false;

@@ -23,7 +23,7 @@ public:
     RoadTableModel(QObject* parent, const QSqlDatabase& database, const FileIdentity& file = {});
 
     // Reads the table's shape and its first page; the reason when it cannot.
-    [[nodiscard]] std::optional<QString> SelectRoadTable();
+    Status SelectRoadTable();
 
     int fieldIndex(const QString& column) const { return int(shape_.columns.indexOf(column)); }
     const StoredRow& RowAsRead(int row) const { return rows_[size_t(row)].as_read; }
@@ -40,7 +40,7 @@ public:
     void AcceptStoredRow(int row, const RowWrite& write, bool keep_mine) override;
     QString ConflictLines(int row, const RowWrite& write) const override;
     OutsideChange PollOutsideChanges() override;
-    std::optional<QString> RefreshOrFail() override;
+    Status RefreshOrFail() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,7 +54,7 @@ public:
 protected:
     // What a table on a server does differently (server_table_model.h); a file is the default.
     virtual const SqlDialect& Dialect() const { return SqliteDialect(); }
-    virtual std::optional<QString> ReadShape();
+    virtual Status ReadShape();
     virtual std::optional<QString> ReadOnlyAtOpen() const;
     // Changes whenever another connection has committed.
     virtual QVariant ReadChangeCounter() const;
@@ -73,8 +73,7 @@ private:
         QString unwritten;          // why the edits are not stored yet; empty when no write failed
     };
 
-    std::optional<QString> ReadPageOrFail(const StoredRow* after, int offset,
-                                          std::vector<StoredRow>& page) const;
+    Status ReadPageOrFail(const StoredRow* after, int offset, std::vector<StoredRow>& page) const;
     std::optional<QString> FileGoneReason() const;
     RowWrite RowNotAsRead(int row);
     void StoreRowAsWritten(int row, const StoredRow& identity);

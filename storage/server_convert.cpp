@@ -1,5 +1,6 @@
 #include "server_convert.h"
 
+#include "road_table_sql.h"
 #include "server_database.h"
 
 #include <QSqlQuery>
@@ -52,7 +53,7 @@ QVariant Bound(const CellValue& cell, const ColumnKinds& kinds)
     return QVariant();
 }
 
-std::variant<RoadTable, StorageError> ReadWholeFile(const QString& file)
+Result<RoadTable> ReadWholeFile(const QString& file)
 {
     auto opened = OpenRoadDatabase(file, QLatin1String(kSourceConnection));
     if (auto* error = std::get_if<StorageError>(&opened))
@@ -102,7 +103,8 @@ QString CreateTableSql(const RoadTable& table, const std::vector<ColumnKinds>& k
     for (size_t c = 0; c < kinds.size(); ++c)
         columns << Quoted(table.columns[c]) + QLatin1Char(' ') + kinds[c].ServerType();
     columns << Quoted(order_column.toStdString()) + QStringLiteral(" integer PRIMARY KEY");
-    return QStringLiteral("CREATE TABLE \"1\" (%1)").arg(columns.join(QLatin1String(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(QLatin1String(kRoadTableSql), columns.join(QLatin1String(", ")));
 }
 
 // "INSERT ... VALUES (?, ...), (?, ...)" for `rows` rows: one round trip per batch, not per row.
@@ -114,7 +116,8 @@ QString InsertSql(size_t columns, size_t rows)
     const QString tuple = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     for (size_t r = 0; r < rows; ++r)
         tuples << tuple;
-    return QStringLiteral("INSERT INTO \"1\" VALUES ") + tuples.join(QLatin1String(", "));
+    return QStringLiteral("INSERT INTO %1 VALUES ").arg(QLatin1String(kRoadTableSql)) +
+           tuples.join(QLatin1String(", "));
 }
 
 [[nodiscard]] bool InsertRows(QSqlDatabase& db, const RoadTable& table, const std::vector<ColumnKinds>& kinds,
@@ -155,9 +158,8 @@ bool InstallLiveUpdates(QSqlDatabase& db)
     return true;
 }
 
-std::variant<ServerConvertOutcome, StorageError> WriteTable(QSqlDatabase& db, const QString& uri,
-                                                            const RoadTable& table,
-                                                            const std::vector<ColumnKinds>& kinds)
+Result<ServerConvertOutcome> WriteTable(QSqlDatabase& db, const QString& uri, const RoadTable& table,
+                                        const std::vector<ColumnKinds>& kinds)
 {
     const auto fail = [&](const QSqlError& error) {
         db.rollback();
@@ -166,7 +168,9 @@ std::variant<ServerConvertOutcome, StorageError> WriteTable(QSqlDatabase& db, co
     if (!db.transaction())
         return fail(db.lastError());
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT to_regclass('\"1\"') IS NOT NULL")) || !query.next())
+    if (!query.exec(
+            QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(QLatin1String(kRoadTableSql))) ||
+        !query.next())
         return fail(query.lastError());
     if (query.value(0).toBool()) {
         db.rollback();
@@ -195,12 +199,12 @@ QString LiveUpdateSql()
                "CREATE OR REPLACE FUNCTION roadfinder_notify_road_table() RETURNS trigger LANGUAGE plpgsql "
                "AS "
                "$$ BEGIN PERFORM pg_notify('%1', TG_OP); RETURN NULL; END $$;\n"
-               "CREATE TRIGGER roadfinder_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON \"1\" "
+               "CREATE TRIGGER roadfinder_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
                "FOR EACH STATEMENT EXECUTE FUNCTION roadfinder_notify_road_table();\n")
-        .arg(QLatin1String(kRoadTableChannel));
+        .arg(QLatin1String(kRoadTableChannel), QLatin1String(kRoadTableSql));
 }
 
-std::variant<ServerConvertOutcome, StorageError> ConvertToServerTable(const QString& file, const QString& uri)
+Result<ServerConvertOutcome> ConvertToServerTable(const QString& file, const QString& uri)
 {
     const auto read = ReadWholeFile(file);
     if (const auto* error = std::get_if<StorageError>(&read))
@@ -211,7 +215,7 @@ std::variant<ServerConvertOutcome, StorageError> ConvertToServerTable(const QStr
         return *error;
     if (auto error = ConnectToServer(uri, QLatin1String(kServerConnection)))
         return *error;
-    std::variant<ServerConvertOutcome, StorageError> result;
+    Result<ServerConvertOutcome> result;
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(kServerConnection), false);
         result = WriteTable(db, uri, table, std::get<std::vector<ColumnKinds>>(kinds));

@@ -2,6 +2,7 @@
 // the rows their positions, and the network is built from them exactly as from a file's rows.
 #include "server_database.h"
 
+#include "road_table_sql.h"
 #include "server_table_model.h"
 
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ namespace {
 const char* const kPrimaryKeyQuery =
     "SELECT a.attname FROM pg_catalog.pg_index i "
     "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
-    "WHERE i.indrelid = to_regclass('\"1\"') AND i.indisprimary "
+    "WHERE i.indrelid = to_regclass('%1') AND i.indisprimary "
     "ORDER BY array_position(i.indkey::int2[], a.attnum)";
 
 QString QuotedIdentifier(const QString& name)
@@ -26,10 +27,12 @@ QString QuotedIdentifier(const QString& name)
            QLatin1Char('"');
 }
 
-std::variant<bool, StorageError> TableExists(const QSqlDatabase& db, const QString& uri)
+Result<bool> TableExists(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT to_regclass('\"1\"') IS NOT NULL")) || !query.next())
+    if (!query.exec(
+            QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(QLatin1String(kRoadTableSql))) ||
+        !query.next())
         return StorageError{DescribeServerError(uri, query.lastError())};
     return query.value(0).toBool();
 }
@@ -55,7 +58,7 @@ CellValue ToCellValue(const QVariant& value)
     }
 }
 
-std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QString& uri, int max_rows)
+Result<RoadTable> ReadRows(const QSqlDatabase& db, const QString& uri, int max_rows)
 {
     const auto order = ServerRowOrder(db, uri);
     if (const auto* error = std::get_if<StorageError>(&order))
@@ -64,8 +67,9 @@ std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QSt
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // The limit is our own number; one statement is one round trip, a prepared one three.
-    const QString sql = QStringLiteral("SELECT * FROM \"1\" ORDER BY %1 LIMIT %2")
-                            .arg(std::get<QString>(order), QString::number(std::max(max_rows, 0)));
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3")
+                            .arg(QLatin1String(kRoadTableSql), std::get<QString>(order),
+                                 QString::number(std::max(max_rows, 0)));
     if (!query.exec(sql))
         return StorageError{DescribeServerError(uri, query.lastError())};
     RoadTable table;
@@ -86,11 +90,11 @@ std::variant<RoadTable, StorageError> ReadRows(const QSqlDatabase& db, const QSt
 
 }  // namespace
 
-std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
+Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QString::fromLatin1(kPrimaryKeyQuery)))
+    if (!query.exec(QString::fromLatin1(kPrimaryKeyQuery).arg(QLatin1String(kRoadTableSql))))
         return StorageError{DescribeServerError(uri, query.lastError())};
     QStringList columns;
     while (query.next())
@@ -111,8 +115,7 @@ std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const
             .arg(DescribeServerLocation(uri))};
 }
 
-std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& uri,
-                                                                const QString& connection_name)
+Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& connection_name)
 {
     RoadDatabase database;
     database.path = uri;
@@ -131,7 +134,7 @@ std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& u
     return database;
 }
 
-std::variant<RoadTable, StorageError> ReadServerRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadServerRoadRows(const RoadDatabase& database, int max_rows)
 {
     const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
     if (!db.isOpen())

@@ -23,12 +23,11 @@ QString DescribeServerLocation(const QString& uri);
 [[nodiscard]] std::optional<StorageError> ConnectToServer(const QString& uri, const QString& connection_name);
 
 // Connects and checks that table "1" exists and has a primary key, which gives the rows their order.
-std::variant<RoadDatabase, StorageError> OpenServerRoadDatabase(const QString& uri,
-                                                                const QString& connection_name);
+Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& connection_name);
 
 // The first `max_rows` rows in primary-key order, every column under its name. Integer columns
 // give integers, floating and numeric columns reals, text columns text.
-std::variant<RoadTable, StorageError> ReadServerRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadServerRoadRows(const RoadDatabase& database, int max_rows);
 
 // The grid's model over the server's table "1", on the database's own connection.
 std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
@@ -36,7 +35,7 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const
 
 // The ORDER BY list that gives the rows their order: the primary key's columns, quoted, in key
 // order. Fails, saying what to add, when the table is missing or has no primary key.
-std::variant<QString, StorageError> ServerRowOrder(const QSqlDatabase& db, const QString& uri);
+Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri);
 
 // One of the server's errors as a Traditional Chinese sentence naming the server and the table.
 QString DescribeServerError(const QString& uri, const QSqlError& error);

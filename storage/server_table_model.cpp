@@ -1,5 +1,6 @@
 #include "server_table_model.h"
 
+#include "road_table_sql.h"
 #include "server_convert.h"
 #include "server_database.h"
 
@@ -68,19 +69,21 @@ void ServerTableModel::Listen()
 }
 
 // The column list, declared types and key from the catalog: a server table has no rowid.
-std::optional<QString> ServerTableModel::ReadShape()
+Status ServerTableModel::ReadShape()
 {
     const auto order = ServerRowOrder(db_, uri_);  // says what is missing: the table or its key
     if (const auto* error = std::get_if<StorageError>(&order))
         return error->message;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-            "coalesce(array_position(i.indkey::int2[], a.attnum) + 1, 0) FROM pg_catalog.pg_attribute a "
-            "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
-            "WHERE a.attrelid = to_regclass('\"1\"') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
-            "a.attnum")))
+    if (!query.exec(
+            QStringLiteral(
+                "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+                "coalesce(array_position(i.indkey::int2[], a.attnum) + 1, 0) FROM pg_catalog.pg_attribute a "
+                "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
+                "WHERE a.attrelid = to_regclass('%1') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
+                "a.attnum")
+                .arg(QLatin1String(kRoadTableSql))))
         return DescribeServerError(uri_, query.lastError());
     QVector<QPair<int, int>> key;  // (position in the key, column)
     while (query.next()) {
@@ -92,17 +95,18 @@ std::optional<QString> ServerTableModel::ReadShape()
     std::sort(key.begin(), key.end());
     for (const auto& part : key)
         shape_.key_columns << part.second;
-    shape_.table = QStringLiteral("1");
+    shape_.table = QLatin1String(kRoadTable);
     return std::nullopt;
 }
 
 std::optional<QString> ServerTableModel::ReadOnlyAtOpen() const
 {
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral(
-            "SELECT has_table_privilege('\"1\"', 'UPDATE') AND "
-            "has_table_privilege('\"1\"', 'INSERT') AND has_table_privilege('\"1\"', 'DELETE'), "
-            "current_setting('transaction_read_only') = 'on'")) ||
+    if (!query.exec(
+            QStringLiteral("SELECT has_table_privilege('%1', 'UPDATE') AND "
+                           "has_table_privilege('%1', 'INSERT') AND has_table_privilege('%1', 'DELETE'), "
+                           "current_setting('transaction_read_only') = 'on'")
+                .arg(QLatin1String(kRoadTableSql))) ||
         !query.next())
         return DescribeServerError(uri_, query.lastError());
     const QString where = DescribeServerLocation(uri_);
@@ -213,7 +217,7 @@ OutsideChange ServerTableModel::PollOutsideChanges()
     return RoadTableModel::PollOutsideChanges();
 }
 
-std::optional<QString> ServerTableModel::RefreshOrFail()
+Status ServerTableModel::RefreshOrFail()
 {
     if (!ReconnectedOrFine())
         return ConnectionLost(-1).message;

@@ -16,12 +16,12 @@ public:
 
     RowWrite WriteRow(int row) override;
     RowWrite DeleteRowOrFail(int row) override;
-    std::optional<QString> RefreshOrFail() override;
+    Status RefreshOrFail() override;
     OutsideChange PollOutsideChanges() override;
 
 protected:
     const SqlDialect& Dialect() const override;
-    std::optional<QString> ReadShape() override;
+    Status ReadShape() override;
     std::optional<QString> ReadOnlyAtOpen() const override;
     QVariant ReadChangeCounter() const override;
     RowWrite Failure(int row, const QSqlError& error) override;

@@ -1,6 +1,7 @@
 #include "sqlite_database.h"
 
 #include "road_table_model.h"
+#include "road_table_sql.h"
 #include "sqlite_result_codes.h"
 
 #include <QDir>
@@ -68,8 +69,11 @@ std::optional<QString> ExecOrDescribe(QSqlQuery& query, const QString& sql, cons
 std::optional<QString> CheckRoadTableExists(const QSqlDatabase& db, const QString& path)
 {
     QSqlQuery query(db);
-    if (auto problem = ExecOrDescribe(
-            query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '1'"), path))
+    if (auto problem =
+            ExecOrDescribe(query,
+                           QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                               .arg(QLatin1String(kRoadTable)),
+                           path))
         return problem;
     if (query.next())
         return std::nullopt;
@@ -83,7 +87,7 @@ std::optional<QString> ReadColumnNames(const QSqlDatabase& db, const QString& pa
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (auto problem = ExecOrDescribe(query, QStringLiteral("PRAGMA table_info(\"1\")"), path))
+    if (auto problem = ExecOrDescribe(query, RoadColumnsPragma(), path))
         return problem;
     while (query.next())
         names << query.value(1).toString();
@@ -100,7 +104,7 @@ std::optional<QString> IsWithoutRowid(const QSqlDatabase& db, const QString& pat
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (auto problem = ExecOrDescribe(query, QStringLiteral("PRAGMA index_info(\"1\")"), path))
+    if (auto problem = ExecOrDescribe(query, RoadKeyIndexPragma(), path))
         return problem;
     result = query.next();
     return std::nullopt;
@@ -109,16 +113,10 @@ std::optional<QString> IsWithoutRowid(const QSqlDatabase& db, const QString& pat
 // Stored order is rowid order; a column may take one of rowid's three names for itself.
 QString RowQuery(const QStringList& columns, bool without_rowid, int limit)
 {
-    QString order;
-    if (!without_rowid) {
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            if (!columns.contains(QLatin1String(alias), Qt::CaseInsensitive)) {
-                order = QStringLiteral(" ORDER BY %1").arg(QLatin1String(alias));
-                break;
-            }
-        }
-    }
-    return QStringLiteral("SELECT * FROM \"1\"%1 LIMIT %2").arg(order, QString::number(limit));
+    const QString alias = without_rowid ? QString() : RowidAlias(columns);
+    const QString order = alias.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + alias;
+    return QStringLiteral("SELECT * FROM %1%2 LIMIT %3")
+        .arg(QLatin1String(kRoadTableSql), order, QString::number(limit));
 }
 
 // QSQLITE hands each value out by SQLite's storage class: NULL as a null QString,
@@ -186,8 +184,7 @@ std::optional<QString> ConnectAndCheck(const RoadDatabase& database)
 
 }  // namespace
 
-std::variant<RoadDatabase, StorageError> OpenSqliteRoadDatabase(const QString& path,
-                                                                const QString& connection_name)
+Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& connection_name)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return StorageError{QStringLiteral("無法開啟資料庫檔案「%1」：找不到 Qt 的 SQLite 驅動程式"
@@ -207,7 +204,7 @@ std::variant<RoadDatabase, StorageError> OpenSqliteRoadDatabase(const QString& p
     return database;
 }
 
-std::variant<RoadTable, StorageError> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows)
 {
     const QSqlDatabase db = database.connection_name.isEmpty()
                                 ? QSqlDatabase()

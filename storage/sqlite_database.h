@@ -5,10 +5,9 @@
 #include "grid_table_model.h"
 #include "road_database.h"
 
-std::variant<RoadDatabase, StorageError> OpenSqliteRoadDatabase(const QString& path,
-                                                                const QString& connection_name);
+Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& connection_name);
 
-std::variant<RoadTable, StorageError> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows);
 
 std::variant<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
                                                                            QObject* parent);

@@ -45,6 +45,19 @@ private:
     QString name_;
 };
 
+// Runs the `;`-separated statements on the file through a connection of the test's own; the
+// last statement's first value. A statement that fails ends the test.
+inline QVariant Query(const QString& path, const QString& sql)
+{
+    const Connection connection(path, QStringLiteral("fixture-query"));
+    QSqlQuery query(connection.db());
+    for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!query.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    }
+    return query.next() ? query.value(0) : QVariant();
+}
+
 // Runs `sql` in the sqlite3 shell, a process of its own; its output, or "error: ..." when
 // it failed.
 inline QString Sqlite3(const QString& path, const QString& sql)

@@ -2,6 +2,7 @@
 // read-only grid model fetching as it scrolls, and damaged copies refused.
 
 #include "access_table_model.h"
+#include "read_table.h"
 #include "road_database.h"
 #include "road_loader.h"
 
@@ -21,12 +22,7 @@ struct Opened {
 // What the window does at start: open, read six rows, load.
 Opened OpenAndLoad(const QString& path, WorkingState& state)
 {
-    auto opened = OpenRoadDatabase(path, QStringLiteral("test"));
-    if (auto* error = std::get_if<StorageError>(&opened))
-        return {error->message, std::nullopt};
-    RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRows(database, kRoadCount);
-    CloseRoadDatabase(database);
+    auto rows = ReadTableAt(path, kRoadCount);
     if (auto* error = std::get_if<StorageError>(&rows))
         return {error->message, std::nullopt};
     return {QString(), LoadRoadNetwork(std::get<RoadTable>(rows), state)};
@@ -134,7 +130,8 @@ void TestAccessDatabase::refusesDamagedCopies()
 void TestAccessDatabase::gridModelFetchesAsItScrolls()
 {
     AccessTableModel model(nullptr, kData + "db2-fraction-nulls.mdb", 2);
-    QCOMPARE(model.Load(), std::optional<QString>());
+    const Status loaded = model.LoadOrFail();
+    QVERIFY2(!loaded, qPrintable(loaded.value_or(QString())));
     QCOMPARE(model.columnCount(), 6);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("roadname"));
     QCOMPARE(model.rowCount(), 2);

@@ -2,6 +2,7 @@
 // and options, the window's options, and both programs' --help and --version run bare.
 
 #include "arguments.h"
+#include "child_process.h"
 #include "cli_options.h"
 #include "startup.h"
 
@@ -38,7 +39,7 @@ Run RunBare(const QString& program, const QStringList& args)
     environment.insert("LC_ALL", "C");
     process.setProcessEnvironment(environment);
     process.start(program, args);
-    process.waitForFinished(30000);
+    FinishOrFail(process, 30000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
 }

@@ -1,5 +1,8 @@
 // roadfinder-cli as a user runs it: outputs, messages and exit codes.
 
+#include "child_process.h"
+#include "sqlite_fixture.h"
+
 #include <QtSql>
 #include <QtTest>
 
@@ -25,7 +28,7 @@ Run RunCli(const QStringList& args, const QString& directory, const QByteArray& 
     process.start(ROADFINDER_CLI, args);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(30000);
+    FinishOrFail(process, 30000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -35,17 +38,13 @@ Run RunCli(const QStringList& args, const QString& directory, const QByteArray& 
 QString MakeDatabase(const QString& directory, const QString& name, int rows, int blank_row = 0)
 {
     QString path = directory + "/" + name;
-    QFile::copy(ROADFINDER_SAMPLE_DB, path);
+    if (!QFile::copy(ROADFINDER_SAMPLE_DB, path))
+        qFatal("cannot copy %s", ROADFINDER_SAMPLE_DB);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(QString("DELETE FROM \"1\" WHERE rowid > %1").arg(rows));
-        query.exec(QString("UPDATE \"1\" SET roadname = '' WHERE rowid = %1").arg(blank_row));
-    }
-    QSqlDatabase::removeDatabase(name);
+    fixture::Query(path, QString("DELETE FROM \"1\" WHERE rowid > %1;"
+                                 "UPDATE \"1\" SET roadname = '' WHERE rowid = %2")
+                             .arg(rows)
+                             .arg(blank_row));
     return path;
 }
 
@@ -219,10 +218,8 @@ void TestCli::convertsAccessToEditableCopy()
     QCOMPARE(converted.err, QString());
     // Every row, nulls and fractions kept, columns typed.
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "converted");
-        db.setDatabaseName(copy);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
+        const fixture::Connection converted_file(copy, "converted");
+        QSqlQuery query(converted_file.db());
         QVERIFY(query.exec(
             "SELECT count(*), sum(vw IS NULL), sum(an_vw IS NULL), max(road_numeral * 10 = 25) FROM \"1\""));
         QVERIFY(query.next());
@@ -236,7 +233,6 @@ void TestCli::convertsAccessToEditableCopy()
             types << query.value(0).toString();
         QCOMPARE(types, (QStringList{"INTEGER", "TEXT", "REAL", "REAL", "REAL", "REAL"}));
     }
-    QSqlDatabase::removeDatabase("converted");
     // The copy fails to load exactly as the original does.
     QCOMPARE(RunCli({"--db", copy, "roads"}, dir_.path()).err,
              RunCli({"--db", access, "roads"}, dir_.path()).err);

@@ -4,6 +4,7 @@
 
 #include "cli_options.h"
 #include "road_table_fixture.h"
+#include "sqlite_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,25 +64,19 @@ QVariant Bound(const CellValue& cell)
 
 bool WriteTable(const QString& path, const RoadTable& table)
 {
-    bool written = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "random-table");
-        db.setDatabaseName(path);
-        written = db.open();
-        QSqlQuery query(db);
-        written = written && query.exec(
-                                 "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL, "
-                                 "an_road_numeral REAL, vw REAL, an_vw REAL)");
-        written = written && db.transaction() && query.prepare("INSERT INTO \"1\" VALUES (?, ?, ?, ?, ?, ?)");
-        for (const auto& row : table.rows) {
-            for (int c = 0; c < int(row.size()); ++c)
-                query.bindValue(c, Bound(row[size_t(c)]));
-            written = written && query.exec();
-        }
-        written = written && db.commit();
+    const fixture::Connection connection(path, "random-table");
+    QSqlDatabase db = connection.db();
+    QSqlQuery query(db);
+    bool written = query.exec(
+        "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL, "
+        "an_road_numeral REAL, vw REAL, an_vw REAL)");
+    written = written && db.transaction() && query.prepare("INSERT INTO \"1\" VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& row : table.rows) {
+        for (int c = 0; c < int(row.size()); ++c)
+            query.bindValue(c, Bound(row[size_t(c)]));
+        written = written && query.exec();
     }
-    QSqlDatabase::removeDatabase("random-table");
-    return written;
+    return written && db.commit();
 }
 
 // Names from a small pool (repeats happen, some need escaping), lengths 0 to 9 with switched-off links,

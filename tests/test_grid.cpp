@@ -4,6 +4,7 @@
 
 #include "captured_prompts.h"
 #include "grid_cells.h"
+#include "sample_copy.h"
 #include "small_screen.h"
 #include "sqlite_fixture.h"
 #include "startup.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(ROADFINDER_SAMPLE_DB);
 // Table "1" of the sample as TableText shows it, one line per row.
 const QStringList kSampleRows = {"1|1|中山路|4.0|0.0|40.0|", "2|2|中正路|3.0|7.0|30.0|70.0",
                                  "3|3|民生路|5.0|0.0|50.0|", "4|4|民權路|2.0|1.0|20.0|10.0",
@@ -47,16 +47,8 @@ class TestGrid : public QObject {
 
     QTemporaryDir dir_;
     Boxes boxes_;
-    int copies_ = 0;
 
-    QString CopySample()
-    {
-        QString path = dir_.filePath(QStringLiteral("db-%1.mdb").arg(++copies_));
-        if (!QFile::copy(kSample, path))
-            qFatal("cannot copy %s", qPrintable(kSample));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
+    QString CopySample() const { return ::CopySample(dir_); }
     // `small_screen`: the available area of a screen smaller than the window.
     std::unique_ptr<Session> Start(const QString& path, const QRect& small_screen = QRect())
     {
@@ -104,6 +96,19 @@ class TestGrid : public QObject {
     }
 
 private slots:
+    // The grid on a file of its own: what it shows, and the edits, inserts and deletes it writes.
+    void gridShowsTable();
+    void gridWritesEditOnRowChange();
+    void gridRefusesValue_data();
+    void gridRefusesValue();
+    void gridInsertsRows();
+    void gridDropsNewRowItStandsOn_data();
+    void gridDropsNewRowItStandsOn();
+    void gridDeletesAfterQuestion_data();
+    void gridDeletesAfterQuestion();
+    void gridWritesPendingEditOnClose();
+    void gridReadOnlyExplains();
+
     // The user types 5 into the last row's vw (stored: NULL) while another program works on
     // the same row; leaving the row writes it.
     void otherProgramBetweenReadAndWrite_data()
@@ -492,6 +497,198 @@ private slots:
         QVERIFY(session->form->close());
     }
 };
+
+void TestGrid::gridShowsTable()
+{
+    auto session = Start(CopySample());
+    QVERIFY(session);
+    auto* view = Grid(session);
+    auto* model = view->model();
+    QStringList titles;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!view->isColumnHidden(column))
+            titles << model->headerData(column, Qt::Horizontal).toString();
+    }
+    QCOMPARE(titles, QStringList({"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(view->currentIndex().row(), 5);
+    QVERIFY(!view->verticalHeader()->isHidden());
+    QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(Cell(view, 1, "roadname").data().toString(), QStringLiteral("中正路"));
+}
+
+void TestGrid::gridWritesEditOnRowChange()
+{
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    auto* view = Grid(session);
+    const int width = view->columnWidth(0) + 17;
+    view->setColumnWidth(0, width);
+    QLineEdit* editor = EditCell(view, Cell(view, 1, "vw"), QStringLiteral("2.25"));
+    QVERIFY(editor);
+    QCOMPARE(fixture::Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);  // not yet
+    QTest::keyClick(editor, Qt::Key_Up);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+    QCOMPARE(fixture::Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 2.25);
+    QCOMPARE(view->currentIndex(), Cell(view, 0, "vw"));  // the write re-read the table
+    QCOMPARE(view->columnWidth(0), width);
+}
+
+void TestGrid::gridRefusesValue_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("fraction in INTEGER") << "number"
+                                         << "2.5";
+    QTest::newRow("text in INTEGER") << "number"
+                                     << "abc";
+    QTest::newRow("text in REAL") << "vw"
+                                  << "fast";
+}
+
+void TestGrid::gridRefusesValue()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    auto* view = Grid(session);
+    const QModelIndex cell = Cell(view, 1, column.toLatin1().constData());
+    const QVariant old_value = cell.data();
+    QLineEdit* editor = EditCell(view, cell, typed);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(boxes_.errors.size(), 1);
+    QVERIFY(boxes_.errors[0].contains(column));
+    QCOMPARE(Cell(view, 1, column.toLatin1().constData()).data(), old_value);
+    const QString sql = QStringLiteral("SELECT \"%1\" FROM \"1\" WHERE rowid = 2").arg(column);
+    QCOMPARE(fixture::Query(path, sql), old_value);
+}
+
+void TestGrid::gridInsertsRows()
+{
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    auto* view = Grid(session);
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(view->model()->rowCount(), 7);
+    QCOMPARE(view->currentIndex().row(), 6);
+    EditCell(view, Cell(view, 6, "roadname"), QStringLiteral("R7"));
+    QLineEdit* editor = EditCell(view, Cell(view, 6, "number"), QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(fixture::Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
+    QCOMPARE(fixture::Query(path, "SELECT roadname || number FROM \"1\" WHERE rowid = 7").toString(),
+             QStringLiteral("R77"));
+    // Down on the last row opens a new row; left untouched, it is dropped, not written.
+    view->setCurrentIndex(Cell(view, 6, "number"));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->model()->rowCount(), 8);
+    QCOMPARE(view->currentIndex().row(), 7);
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->model()->rowCount(), 7);
+    QCOMPARE(fixture::Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+}
+
+// Dropping the new row the cursor stands on moves the cursor, which once dropped the same
+// row a second time from inside Qt's own removal and crashed the window.
+void TestGrid::gridDropsNewRowItStandsOn_data()
+{
+    QTest::addColumn<int>("then");  // 0: Insert again, 1: Ctrl+Delete, 2: close the window
+    QTest::newRow("Insert twice") << 0;
+    QTest::newRow("Insert, then delete it") << 1;
+    QTest::newRow("Insert, then close") << 2;
+}
+
+void TestGrid::gridDropsNewRowItStandsOn()
+{
+    QFETCH(int, then);
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    auto* view = Grid(session);
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(view->model()->rowCount(), 7);
+    if (then == 0) {
+        QTest::keyClick(view, Qt::Key_Insert);
+        QCOMPARE(view->model()->rowCount(), 7);
+        QCOMPARE(view->currentIndex().row(), 6);
+    } else if (then == 1) {
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(view->model()->rowCount(), 6);
+    } else {
+        QVERIFY(session->form->close());
+    }
+    QCOMPARE(fixture::Query(path, "SELECT count(*) FROM \"1\"").toInt(), 6);
+    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+}
+
+void TestGrid::gridDeletesAfterQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("agreed") << true << 5;
+    QTest::newRow("cancelled") << false << 6;
+}
+
+void TestGrid::gridDeletesAfterQuestion()
+{
+    QFETCH(bool, answer);
+    QFETCH(int, rows);
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    boxes_.answer = answer;
+    auto* view = Grid(session);
+    view->setCurrentIndex(Cell(view, 1, "roadname"));
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(boxes_.questions.size(), 1);
+    QCOMPARE(fixture::Query(path, "SELECT count(*) FROM \"1\"").toInt(), rows);
+    QCOMPARE(view->model()->rowCount(), rows);
+    QCOMPARE(Cell(view, 1, "roadname").data().toString(),
+             answer ? QStringLiteral("民生路") : QStringLiteral("中正路"));
+    QVERIFY(boxes_.errors.isEmpty());
+}
+
+void TestGrid::gridWritesPendingEditOnClose()
+{
+    const QString path = CopySample();
+    auto session = Start(path);
+    QVERIFY(session);
+    auto* view = Grid(session);
+    QVERIFY(EditCell(view, Cell(view, 2, "vw"), QStringLiteral("77")));  // still being typed
+    QVERIFY(session->form->close());
+    QCOMPARE(fixture::Query(path, "SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 77.0);
+    QVERIFY(boxes_.questions.isEmpty());
+}
+
+// root writes through chmod 444, so the connection itself is opened read-only: the grid
+// says so at the first keystroke, and nothing is typed into it.
+void TestGrid::gridReadOnlyExplains()
+{
+    const QString path = CopySample();
+    const fixture::Connection connection(path, QStringLiteral("readonly"),
+                                         QStringLiteral("QSQLITE_OPEN_READONLY"));
+    Boxes boxes;
+    TForm1 form;
+    form.SetPrompts(boxes.Capture());
+    form.FormCreate(RoadDatabase{path, QStringLiteral("readonly"), DatabaseFormat::SQLite, {}});
+    form.show();
+    QVERIFY(WaitForGrid(form));
+    QVERIFY(boxes.errors.isEmpty());
+    auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    view->setCurrentIndex(Cell(view, 1, "vw"));
+    QTest::keyClick(view, Qt::Key_5);
+    QCOMPARE(boxes.messages.size(), 1);
+    QVERIFY(boxes.messages[0].contains(QStringLiteral("唯讀")));
+    QCOMPARE(Cell(view, 1, "vw").data().toDouble(), 30.0);
+    QVERIFY(form.close());
+    QVERIFY(boxes.questions.isEmpty());
+}
 
 QTEST_MAIN(TestGrid)
 #include "test_grid.moc"

@@ -2,6 +2,8 @@
 // way the grid does, is killed with SIGKILL at several points, and the file must be intact
 // and hold every edit that was reported as written.
 
+#include "sqlite_fixture.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
@@ -68,33 +70,22 @@ QString CellText(const QVariant& value)
 // check says (opening rolls back a transaction the killed writer left behind).
 std::optional<QString> ReadFile(const QString& path, QString& integrity, Cells& cells)
 {
-    std::optional<QString> problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            return db.lastError().text();
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("PRAGMA integrity_check"))) {
-            QStringList lines;
-            while (query.next())
-                lines << query.value(0).toString();
-            integrity = lines.join(QLatin1Char('\n'));
-        } else {
-            problem = query.lastError().text();
-        }
-        if (!problem && query.exec(QStringLiteral("SELECT rowid, * FROM \"1\" ORDER BY rowid"))) {
-            const QSqlRecord record = query.record();
-            while (query.next()) {
-                for (int i = 1; i < record.count(); ++i)
-                    cells[{query.value(0).toLongLong(), record.fieldName(i)}] = CellText(query.value(i));
-            }
-        } else if (!problem) {
-            problem = query.lastError().text();
-        }
+    const fixture::Connection connection(path, QStringLiteral("check"));
+    QSqlQuery query(connection.db());
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+        return query.lastError().text();
+    QStringList lines;
+    while (query.next())
+        lines << query.value(0).toString();
+    integrity = lines.join(QLatin1Char('\n'));
+    if (!query.exec(QStringLiteral("SELECT rowid, * FROM \"1\" ORDER BY rowid")))
+        return query.lastError().text();
+    const QSqlRecord record = query.record();
+    while (query.next()) {
+        for (int i = 1; i < record.count(); ++i)
+            cells[{query.value(0).toLongLong(), record.fieldName(i)}] = CellText(query.value(i));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return problem;
+    return std::nullopt;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "road_database.h"
 #include "road_loader.h"
 #include "show_command.h"
+#include "sqlite_fixture.h"
 #include "startup.h"
 #include "tform1.h"
 
@@ -94,18 +95,6 @@ struct Restore {
     const std::function<void(const QString&)> kept = slot;
     ~Restore() { slot = kept; }
 };
-
-bool Exec(const QString& path, const QString& sql)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(path);
-        ok = db.open() && QSqlQuery(db).exec(sql);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    return ok;
-}
 
 QStringList Items(const QComboBox* box)
 {
@@ -500,7 +489,7 @@ void TestMonkey::randomUse()
     QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_SAMPLE_DB), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     if (!sql.isEmpty())
-        QVERIFY(Exec(path, sql));
+        fixture::Query(path, sql);
 
     auto* app = static_cast<GuardedApplication*>(qApp);
     QStringList escaped;  // exceptions that left a handler

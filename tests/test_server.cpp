@@ -1,8 +1,10 @@
 // The road table on a real PostgreSQL server (started by the test set-up, see pg_server.sh):
 // opening, row order, messages, and moving a file's table there, through roadfinder-cli.
 
+#include "child_process.h"
 #include "server_convert.h"
 #include "server_database.h"
+#include "sqlite_fixture.h"
 
 #include "pg_fixture.h"
 
@@ -25,7 +27,7 @@ Run RunCli(const QStringList& args,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(ROADFINDER_CLI, args);
-    process.waitForFinished(60000);
+    FinishOrFail(process, 60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -33,15 +35,9 @@ Run RunCli(const QStringList& args,
 // A new SQLite file at `path` made by `statements`.
 void MakeSqliteFile(const QString& path, const QStringList& statements)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "made");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        for (const QString& statement : statements)
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase("made");
+    const fixture::Connection made(path, "made");
+    for (const QString& statement : statements)
+        made.Run(statement);
 }
 
 const QStringList kRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};

@@ -1,6 +1,7 @@
 // The grid's model over a table on a real PostgreSQL server: two users on one row, other
 // users' commits announced, and a server that goes away and comes back in the middle of an edit.
 
+#include "child_process.h"
 #include "grid_table_model.h"
 #include "road_database.h"
 
@@ -54,7 +55,7 @@ QString SampleOnServer(const QString& name)
     QString uri = NewDatabase(name);
     QProcess convert;
     convert.start(ROADFINDER_CLI, {"--db", ROADFINDER_SAMPLE_DB, "convert", uri});
-    convert.waitForFinished(60000);
+    FinishOrFail(convert, 60000);
     if (convert.exitCode() != 0)
         qFatal("convert failed: %s", convert.readAllStandardError().constData());
     return uri;

@@ -1,9 +1,11 @@
 // Opening the road database and reading table "1" (storage/road_database.h).
 // Every fixture is built in a temporary directory; the shipped sample is only copied.
 
+#include "read_table.h"
 #include "road_database.h"
 #include "road_loader.h"
 #include "road_records.h"
+#include "sqlite_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,21 +45,14 @@ QString InsertRoads(int n)
 // Builds an SQLite file at `path`; returns the first error, empty when all went well.
 QString BuildDatabase(const QString& path, const QStringList& statements)
 {
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            error = db.lastError().text();
-        QSqlQuery query(db);
-        // user_version makes SQLite write the file even when no table is created.
-        for (const QString& sql : QStringList{QStringLiteral("PRAGMA user_version = 1")} + statements) {
-            if (error.isEmpty() && !query.exec(sql))
-                error = sql + QStringLiteral(": ") + query.lastError().text();
-        }
+    const fixture::Connection connection(path, QStringLiteral("fixture"));
+    QSqlQuery query(connection.db());
+    // user_version makes SQLite write the file even when no table is created.
+    for (const QString& sql : QStringList{QStringLiteral("PRAGMA user_version = 1")} + statements) {
+        if (!query.exec(sql))
+            return sql + QStringLiteral(": ") + query.lastError().text();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-    return error;
+    return QString();
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes, qint64 offset = 0)
@@ -317,10 +312,8 @@ void TestStorage::reportsLockedDatabase()
     const QString path = Path(QStringLiteral("locked.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        other.setDatabaseName(path);
-        QVERIFY(other.open());
-        QSqlQuery lock(other);
+        const fixture::Connection other(path, QStringLiteral("locker"));
+        QSqlQuery lock(other.db());
         QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
         const auto result = OpenRoadDatabase(path, kConnection);
         QVERIFY(std::holds_alternative<StorageError>(result));
@@ -329,7 +322,6 @@ void TestStorage::reportsLockedDatabase()
                  qPrintable(message));
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
 }
 
 // Opening checks the header, the schema and the first rows, never the whole table: damage
@@ -362,12 +354,9 @@ void TestStorage::opensPathWithUnusualCharacters()
     QVERIFY(QDir(dir_.path()).mkpath(folder));
     const QString path = Path(folder + QStringLiteral("/db2.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
+    const auto table = ReadTableAt(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(std::get<RoadTable>(table).rows.size(), size_t{6});
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
 
     const QString missing = Path(folder + QStringLiteral("/missing.mdb"));
     QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabase(missing, kConnection)));
@@ -406,10 +395,7 @@ void TestStorage::readsRowsInRowidOrder()
     QFETCH(QStringList, numbers);
     const QString path = Path(QStringLiteral("order-%1.mdb").arg(QLatin1String(QTest::currentDataTag())));
     QCOMPARE(BuildDatabase(path, sql), QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
+    const auto table = ReadTableAt(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(Column(std::get<RoadTable>(table), number_column), numbers);
 }
@@ -436,10 +422,7 @@ void TestStorage::honoursRowLimit()
     const QString path = Path(QStringLiteral("limit-%1.mdb").arg(table_rows));
     if (!QFile::exists(path))
         QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(table_rows)}), QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto read = ReadRoadRows(std::get<RoadDatabase>(opened), max_rows);
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
+    const auto read = ReadTableAt(path, max_rows);
     QVERIFY(std::holds_alternative<RoadTable>(read));
     const RoadTable& table = std::get<RoadTable>(read);
     QCOMPARE(table.columns.size(), size_t{6});  // columns even when no row is read
@@ -508,10 +491,7 @@ void TestStorage::mapsValueKinds()
     QCOMPARE(BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (v %1)").arg(declared),
                                   QStringLiteral("INSERT INTO \"1\" VALUES (%1)").arg(literal)}),
              QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
+    const auto table = ReadTableAt(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(ShowRows(std::get<RoadTable>(table)), QStringList{expected});
 }
@@ -523,10 +503,7 @@ void TestStorage::keepsDeclaredColumnNames()
         BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (\"Number\" INTEGER, \"Road Name\" TEXT, "
                                             "\"a.b\" REAL, \"q\"\"z\" TEXT, 路名 TEXT)")}),
         QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
+    const auto table = ReadTableAt(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(Columns(std::get<RoadTable>(table)),
              (QStringList{"Number", "Road Name", "a.b", "q\"z", QStringLiteral("路名")}));
@@ -568,10 +545,7 @@ void TestStorage::readsShippedSample()
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sample")));
     QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_SAMPLE_DB), path));
     QCOMPARE(DetectDatabaseFormat(path), DatabaseFormat::SQLite);
-    auto opened = OpenRoadDatabase(path, kConnection);
-    QVERIFY(std::holds_alternative<RoadDatabase>(opened));
-    const auto read = ReadRoadRows(std::get<RoadDatabase>(opened), 7);
-    CloseRoadDatabase(std::get<RoadDatabase>(opened));
+    const auto read = ReadTableAt(path, 7);
     QVERIFY(std::holds_alternative<RoadTable>(read));
     const RoadTable& table = std::get<RoadTable>(read);
     QCOMPARE(Columns(table),

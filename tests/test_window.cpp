@@ -1,68 +1,33 @@
-// The window: its design, the handlers' wiring to the core, start-up, the grid's writes.
+// The window: its design, the handlers' wiring to the core, the drawing that follows them.
 
 #include "captured_prompts.h"
 #include "destination_candidates.h"
-#include "grid_cells.h"
 #include "guarded_application.h"
-#include "message_boxes.h"
 #include "network_painter.h"
 #include "network_view.h"
-#include "road_database.h"
 #include "road_loader.h"
 #include "sample_copy.h"
 #include "show_command.h"
-#include "startup.h"
+#include "started_session.h"
 #include "tform1.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
 const QStringList kSampleRoads = {"中山路", "中正路", "民生路", "民權路", "忠孝路", "仁愛路"};
-
-// Runs statements on the file through a connection of the test's own.
-QVariant Query(const QString& path, const QString& sql)
-{
-    QVariant result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-        QSqlQuery query(db);
-        for (const QString& statement : sql.split(';', Qt::SkipEmptyParts)) {
-            if (!query.exec(statement))
-                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-        }
-        if (query.next())
-            result = query.value(0);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return result;
-}
-
-template <typename T>
-T* Control(const std::unique_ptr<Session>& session, const char* name)
-{
-    return session->form->findChild<T*>(QLatin1String(name));
-}
 
 void TypeText(QWidget* widget, const QString& text)
 {
@@ -78,25 +43,8 @@ class TestWindow : public QObject {
     QTemporaryDir dir_;
     Boxes boxes_;
 
-    std::unique_ptr<Session> Start(const QString& path)
-    {
-        boxes_ = Boxes{};
-        auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
-        if (!std::holds_alternative<std::unique_ptr<Session>>(started))
-            return nullptr;
-        return std::move(std::get<std::unique_ptr<Session>>(started));
-    }
-    std::unique_ptr<Session> StartShown(const QString& path)
-    {
-        auto session = Start(path);
-        if (session) {
-            session->form->show();
-            session->form->activateWindow();
-            if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
-                return nullptr;  // typing needs the focus
-        }
-        return session;
-    }
+    std::unique_ptr<Session> Start(const QString& path) { return StartedSession(path, boxes_); }
+    std::unique_ptr<Session> StartShown(const QString& path) { return ShownSession(path, boxes_); }
     void PickStart(const std::unique_ptr<Session>& session, int steps)
     {
         for (int i = 0; i < steps; ++i)
@@ -129,24 +77,6 @@ private slots:
     void resultPerMode();
     void clearKeepsChoices();
     void noRouteEmptiesBoxes();
-    void missingDatabaseEndsWithoutWindow();
-    void loadErrorStillOpensWindow();
-    void gridShowsTable();
-    void gridWritesEditOnRowChange();
-    void gridRefusesValue_data();
-    void gridRefusesValue();
-    void gridInsertsRows();
-    void gridDropsNewRowItStandsOn_data();
-    void gridDropsNewRowItStandsOn();
-    void gridDeletesAfterQuestion_data();
-    void gridDeletesAfterQuestion();
-    void gridWritesPendingEditOnClose();
-    void gridReadOnlyExplains();
-    void fullStop_data();
-    void fullStop();
-    void fitOnScreen_data();
-    void fitOnScreen();
-    void exceptionInHandlerIsReported();
     void drawingFollowsChoices();
     void accessFileOpensReadOnly();
 };
@@ -432,323 +362,6 @@ void TestWindow::noRouteEmptiesBoxes()
     QCOMPARE(Control<QPlainTextEdit>(session, "Memo1")->toPlainText(), QString());
     QCOMPARE(Control<QLineEdit>(session, "Edit1")->text(), QString());
     QCOMPARE(boxes_.messages, QStringList{QString::fromUtf8(kNoRouteMessage)});
-}
-
-void TestWindow::missingDatabaseEndsWithoutWindow()
-{
-    const QString path = dir_.filePath(QStringLiteral("missing.mdb"));
-    Boxes boxes;
-    auto started = StartRoadfinder(StartupOptions{path}, boxes.Capture());
-    QVERIFY(std::holds_alternative<int>(started));
-    QCOMPARE(std::get<int>(started), 1);
-    QCOMPARE(boxes.errors.size(), 1);
-    QVERIFY(boxes.errors[0].contains(QStringLiteral("missing.mdb")));
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<TForm1*>(widget));
-    QVERIFY(!QFile::exists(path));
-}
-
-void TestWindow::loadErrorStillOpensWindow()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("novw.mdb"));
-    QString sql = QStringLiteral(
-        "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
-        " an_road_numeral REAL, an_vw REAL)");
-    for (int i = 1; i <= 6; ++i)
-        sql += QStringLiteral(";INSERT INTO \"1\" VALUES (%1, 'R%1', 1, 0, 1)").arg(i);
-    Query(path, sql);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    QCOMPARE(boxes_.errors.size(), 1);
-    QVERIFY(boxes_.errors[0].contains(QStringLiteral("vw")));
-    QVERIFY(boxes_.errors[0].contains(QLatin1Char('\n')));  // the message, then where
-    QCOMPARE(Control<QComboBox>(session, "ComboBox1")->count(), 0);
-    QCOMPARE(Control<QTableView>(session, "DBGrid1")->model()->rowCount(), 6);
-    QVERIFY(Control<NetworkView>(session, "PaintBox1")->Picture().greyed);
-}
-
-void TestWindow::gridShowsTable()
-{
-    auto session = StartShown(CopySample(dir_));
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    auto* model = view->model();
-    QStringList titles;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (!view->isColumnHidden(column))
-            titles << model->headerData(column, Qt::Horizontal).toString();
-    }
-    QCOMPARE(titles, QStringList({"number", "roadname", "road_numeral", "an_road_numeral", "vw", "an_vw"}));
-    QCOMPARE(model->columnCount(), 6);
-    QCOMPARE(model->rowCount(), 6);
-    QCOMPARE(view->currentIndex().row(), 5);
-    QVERIFY(!view->verticalHeader()->isHidden());
-    QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    QCOMPARE(Cell(view, 1, "roadname").data().toString(), QStringLiteral("中正路"));
-}
-
-void TestWindow::gridWritesEditOnRowChange()
-{
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    const int width = view->columnWidth(0) + 17;
-    view->setColumnWidth(0, width);
-    QLineEdit* editor = EditCell(view, Cell(view, 1, "vw"), QStringLiteral("2.25"));
-    QVERIFY(editor);
-    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);  // not yet
-    QTest::keyClick(editor, Qt::Key_Up);
-    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
-    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 2.25);
-    QCOMPARE(view->currentIndex(), Cell(view, 0, "vw"));  // the write re-read the table
-    QCOMPARE(view->columnWidth(0), width);
-}
-
-void TestWindow::gridRefusesValue_data()
-{
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("typed");
-    QTest::newRow("fraction in INTEGER") << "number"
-                                         << "2.5";
-    QTest::newRow("text in INTEGER") << "number"
-                                     << "abc";
-    QTest::newRow("text in REAL") << "vw"
-                                  << "fast";
-}
-
-void TestWindow::gridRefusesValue()
-{
-    QFETCH(QString, column);
-    QFETCH(QString, typed);
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    const QModelIndex cell = Cell(view, 1, column.toLatin1().constData());
-    const QVariant old_value = cell.data();
-    QLineEdit* editor = EditCell(view, cell, typed);
-    QVERIFY(editor);
-    QTest::keyClick(editor, Qt::Key_Up);
-    QCOMPARE(boxes_.errors.size(), 1);
-    QVERIFY(boxes_.errors[0].contains(column));
-    QCOMPARE(Cell(view, 1, column.toLatin1().constData()).data(), old_value);
-    const QString sql = QStringLiteral("SELECT \"%1\" FROM \"1\" WHERE rowid = 2").arg(column);
-    QCOMPARE(Query(path, sql), old_value);
-}
-
-void TestWindow::gridInsertsRows()
-{
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    QTest::keyClick(view, Qt::Key_Insert);
-    QCOMPARE(view->model()->rowCount(), 7);
-    QCOMPARE(view->currentIndex().row(), 6);
-    EditCell(view, Cell(view, 6, "roadname"), QStringLiteral("R7"));
-    QLineEdit* editor = EditCell(view, Cell(view, 6, "number"), QStringLiteral("7"));
-    QTest::keyClick(editor, Qt::Key_Up);
-    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
-    QCOMPARE(Query(path, "SELECT roadname || number FROM \"1\" WHERE rowid = 7").toString(),
-             QStringLiteral("R77"));
-    // Down on the last row opens a new row; left untouched, it is dropped, not written.
-    view->setCurrentIndex(Cell(view, 6, "number"));
-    QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(view->model()->rowCount(), 8);
-    QCOMPARE(view->currentIndex().row(), 7);
-    QTest::keyClick(view, Qt::Key_Up);
-    QCOMPARE(view->model()->rowCount(), 7);
-    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 7);
-    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
-}
-
-// Dropping the new row the cursor stands on moves the cursor, which once dropped the same
-// row a second time from inside Qt's own removal and crashed the window.
-void TestWindow::gridDropsNewRowItStandsOn_data()
-{
-    QTest::addColumn<int>("then");  // 0: Insert again, 1: Ctrl+Delete, 2: close the window
-    QTest::newRow("Insert twice") << 0;
-    QTest::newRow("Insert, then delete it") << 1;
-    QTest::newRow("Insert, then close") << 2;
-}
-
-void TestWindow::gridDropsNewRowItStandsOn()
-{
-    QFETCH(int, then);
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    QTest::keyClick(view, Qt::Key_Insert);
-    QCOMPARE(view->model()->rowCount(), 7);
-    if (then == 0) {
-        QTest::keyClick(view, Qt::Key_Insert);
-        QCOMPARE(view->model()->rowCount(), 7);
-        QCOMPARE(view->currentIndex().row(), 6);
-    } else if (then == 1) {
-        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(view->model()->rowCount(), 6);
-    } else {
-        QVERIFY(session->form->close());
-    }
-    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), 6);
-    QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
-}
-
-void TestWindow::gridDeletesAfterQuestion_data()
-{
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("rows");
-    QTest::newRow("agreed") << true << 5;
-    QTest::newRow("cancelled") << false << 6;
-}
-
-void TestWindow::gridDeletesAfterQuestion()
-{
-    QFETCH(bool, answer);
-    QFETCH(int, rows);
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    boxes_.answer = answer;
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    view->setCurrentIndex(Cell(view, 1, "roadname"));
-    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(boxes_.questions.size(), 1);
-    QCOMPARE(Query(path, "SELECT count(*) FROM \"1\"").toInt(), rows);
-    QCOMPARE(view->model()->rowCount(), rows);
-    QCOMPARE(Cell(view, 1, "roadname").data().toString(), kSampleRoads[answer ? 2 : 1]);
-    QVERIFY(boxes_.errors.isEmpty());
-}
-
-void TestWindow::gridWritesPendingEditOnClose()
-{
-    const QString path = CopySample(dir_);
-    auto session = StartShown(path);
-    QVERIFY(session);
-    auto* view = Control<QTableView>(session, "DBGrid1");
-    QVERIFY(EditCell(view, Cell(view, 2, "vw"), QStringLiteral("77")));  // still being typed
-    QVERIFY(session->form->close());
-    QCOMPARE(Query(path, "SELECT vw FROM \"1\" WHERE rowid = 3").toDouble(), 77.0);
-    QVERIFY(boxes_.questions.isEmpty());
-}
-
-// root writes through chmod 444, so the connection itself is opened read-only: the grid
-// says so at the first keystroke, and nothing is typed into it.
-void TestWindow::gridReadOnlyExplains()
-{
-    const QString path = CopySample(dir_);
-    const QString connection = QStringLiteral("readonly");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QVERIFY(db.open());
-    }
-    {
-        Boxes boxes;
-        TForm1 form;
-        form.SetPrompts(boxes.Capture());
-        form.FormCreate(RoadDatabase{path, connection, DatabaseFormat::SQLite, {}});
-        form.show();
-        QVERIFY(WaitForGrid(form));
-        QVERIFY(boxes.errors.isEmpty());
-        auto* view = form.findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        view->setCurrentIndex(Cell(view, 1, "vw"));
-        QTest::keyClick(view, Qt::Key_5);
-        QCOMPARE(boxes.messages.size(), 1);
-        QVERIFY(boxes.messages[0].contains(QStringLiteral("唯讀")));
-        QCOMPARE(Cell(view, 1, "vw").data().toDouble(), 30.0);
-        QVERIFY(form.close());
-        QVERIFY(boxes.questions.isEmpty());
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-void TestWindow::fullStop_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Invalid variant type conversion"
-                            << "Invalid variant type conversion.";
-    QTest::newRow("digit") << "row 12"
-                           << "row 12.";
-    QTest::newRow("Chinese") << "找不到資料表"
-                             << "找不到資料表。";
-    QTest::newRow("slash sorts after") << "a/"
-                                       << "a/.";
-    QTest::newRow("full stop") << "Done."
-                               << "Done.";
-    QTest::newRow("exclamation") << "Stop!"
-                                 << "Stop!";
-    QTest::newRow("parenthesis") << "(x)"
-                                 << "(x)";
-    QTest::newRow("quote") << "Field 'vw'"
-                           << "Field 'vw'";
-    QTest::newRow("Chinese full stop") << "找不到資料庫檔案「db2.mdb」。"
-                                       << "找不到資料庫檔案「db2.mdb」。";
-    QTest::newRow("Chinese closing bracket") << "資料表「1」"
-                                             << "資料表「1」。";
-    QTest::newRow("Chinese ending in a file name") << "無法開啟 db2.mdb"
-                                                   << "無法開啟 db2.mdb。";
-    QTest::newRow("first line only") << "Field 'vw' not found\n位置：第 2 列"
-                                     << "Field 'vw' not found.\n位置：第 2 列";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("empty first line") << "\nsecond"
-                                      << "\nsecond";
-}
-
-void TestWindow::fullStop()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-    QCOMPARE(WithFullStop(text), shown);
-}
-
-void TestWindow::fitOnScreen_data()
-{
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QPoint>("corner");
-    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QPoint(0, 89);
-    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QPoint(0, 3);
-    QTest::newRow("smaller than the window") << QRect(0, 0, 800, 480) << QPoint(0, 0);
-    QTest::newRow("panel on the left") << QRect(64, 0, 1216, 800) << QPoint(64, 89);
-    QTest::newRow("second screen") << QRect(1280, 0, 1920, 1080) << QPoint(1280, 89);
-}
-
-void TestWindow::fitOnScreen()
-{
-    QFETCH(QRect, available);
-    QFETCH(QPoint, corner);
-    QCOMPARE(FitOnScreen(QRect(-77, 89, 956, 597), available), corner);
-}
-
-namespace {
-struct Thrower : QObject {
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::User)
-            throw std::runtime_error("Floating point division by zero");
-        return QObject::event(event);
-    }
-};
-}  // namespace
-
-void TestWindow::exceptionInHandlerIsReported()
-{
-    auto* app = static_cast<GuardedApplication*>(qApp);
-    QStringList reported;
-    const auto keep = app->report_error;
-    app->report_error = [&reported](const QString& text) { reported << text; };
-    Thrower thrower;
-    QEvent first(QEvent::User), second(QEvent::User);
-    QCoreApplication::sendEvent(&thrower, &first);
-    QCoreApplication::sendEvent(&thrower, &second);  // the program went on
-    app->report_error = keep;
-    QCOMPARE(reported, QStringList({"Floating point division by zero", "Floating point division by zero"}));
 }
 
 void TestWindow::drawingFollowsChoices()

@@ -1,5 +1,6 @@
 #include "file_header.h"
 
+#include "file_signature.h"
 #include "reader_wire.h"
 
 #include <array>
@@ -35,14 +36,6 @@ void Rc4InPlace(const std::array<unsigned char, 4>& key, unsigned char* data, st
     }
 }
 
-bool HasSignature(const std::vector<unsigned char>& page)
-{
-    static const unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
-    return std::memcmp(page.data(), kMagic, 4) == 0 &&
-           (std::memcmp(page.data() + 4, "Standard Jet DB", 16) == 0 ||
-            std::memcmp(page.data() + 4, "Standard ACE DB", 16) == 0);
-}
-
 // Jet3 keeps the password in clear once the header is unmasked; Jet4 and ACE also mask it
 // with the database's creation date (its whole-day part, as four little-endian bytes).
 bool HasDatabasePassword(const std::vector<unsigned char>& header, int jet_version)
@@ -69,7 +62,7 @@ ReaderFailure Damaged(const std::string& message)
 
 std::variant<AccessHeader, ReaderFailure> CheckPage0(std::vector<unsigned char> page, std::uint64_t file_size)
 {
-    if (!HasSignature(page))
+    if (!file_signature::IsAccess(page.data(), page.size()))
         return Damaged("檔案開頭不是 Access 資料庫的標記，不是 Access 檔案或已損壞。");
     AccessHeader header;
     header.file_size = file_size;
