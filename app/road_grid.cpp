@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -62,6 +63,19 @@ std::optional<QString> RoadGrid::Open(const RoadDatabase& database)
     }
     poll_timer_.start();
     return std::nullopt;
+}
+
+void RoadGrid::Close()
+{
+    poll_timer_.stop();
+    retry_timer_.stop();
+    // setModel leaves the old selection model alive, still wired to this grid.
+    QItemSelectionModel* selection = view_->selectionModel();
+    view_->setModel(nullptr);
+    delete selection;
+    delete model_;
+    model_ = nullptr;
+    told_.clear();
 }
 
 void RoadGrid::Tell(const QString& message)
