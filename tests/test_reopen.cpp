@@ -87,7 +87,7 @@ class TestReopen : public QObject {
 
     QString OldCopy()
     {
-        const QString path = CopySample(dir_);
+        QString path = CopySample(dir_);
         fixture::Sqlite3(
             path, QStringLiteral("UPDATE \"1\" SET roadname = '%1' WHERE rowid = 1;").arg(kOldFirstRoad));
         return path;
