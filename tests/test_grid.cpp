@@ -5,6 +5,7 @@
 #include "captured_prompts.h"
 #include "grid_cells.h"
 #include "sqlite_fixture.h"
+#include "started_window.h"
 #include "startup.h"
 #include "tform1.h"
 
@@ -53,19 +54,7 @@ class TestGrid : public QObject {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
-    std::unique_ptr<Session> Start(const QString& path)
-    {
-        boxes_ = Boxes{};
-        auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
-        if (!std::holds_alternative<std::unique_ptr<Session>>(started))
-            return nullptr;
-        auto session = std::move(std::get<std::unique_ptr<Session>>(started));
-        session->form->show();
-        session->form->activateWindow();
-        if (!QTest::qWaitForWindowActive(session->form.get()))
-            return nullptr;  // typing needs the focus
-        return session;
-    }
+    std::unique_ptr<Session> Start(const QString& path) { return StartShownWindow(path, boxes_); }
     static QTableView* Grid(const std::unique_ptr<Session>& session)
     {
         return session->form->findChild<QTableView*>(QStringLiteral("DBGrid1"));

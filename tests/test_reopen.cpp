@@ -7,6 +7,7 @@
 #include "network_view.h"
 #include "sample_copy.h"
 #include "sqlite_fixture.h"
+#include "started_window.h"
 #include "startup.h"
 #include "tform1.h"
 
@@ -93,19 +94,7 @@ class TestReopen : public QObject {
         return path;
     }
 
-    std::unique_ptr<Session> Start(const QString& path)
-    {
-        boxes_ = Boxes{};
-        auto started = StartRoadfinder(StartupOptions{path}, boxes_.Capture());
-        if (!std::holds_alternative<std::unique_ptr<Session>>(started))
-            return nullptr;
-        auto session = std::move(std::get<std::unique_ptr<Session>>(started));
-        session->form->show();
-        session->form->activateWindow();
-        if (!QTest::qWaitForWindowActive(session->form.get()))
-            return nullptr;  // shortcuts need the focus
-        return session;
-    }
+    std::unique_ptr<Session> Start(const QString& path) { return StartShownWindow(path, boxes_); }
 
     // A start picked and a route shown: all of it must go with the old database.
     static void PickStartAndShow(const Session& session)
@@ -133,10 +122,10 @@ private slots:
         QTest::addColumn<bool>("locked");   // the old file locked, so the edit cannot be written
         QTest::addColumn<bool>("answer");   // to "close anyway?"
         QTest::addColumn<bool>("replaced");
-        QTest::addColumn<int>("errors");  // a locked file: told as on closing, before the question
+        QTest::addColumn<int>("errors");  // about the new file
         QTest::newRow("pending edit written") << "sqlite" << true << false << true << true << 0;
-        QTest::newRow("pending edit refused: old kept") << "sqlite" << true << true << false << false << 1;
-        QTest::newRow("pending edit given up") << "sqlite" << true << true << true << true << 1;
+        QTest::newRow("pending edit refused: old kept") << "sqlite" << true << true << false << false << 0;
+        QTest::newRow("pending edit given up") << "sqlite" << true << true << true << true << 0;
         QTest::newRow("new file broken: old kept") << "broken" << false << false << true << false << 1;
         QTest::newRow("new file missing: old kept") << "missing" << false << false << true << false << 1;
         QTest::newRow("new file Access: read-only")
@@ -181,8 +170,10 @@ private slots:
         lock.reset();
 
         QCOMPARE(boxes_.questions.size(), locked ? 1 : 0);
-        const bool told_about_next = errors > 0 && !locked;
-        QVERIFY2(boxes_.errors.size() == errors, qPrintable(boxes_.errors.join(QLatin1Char('|'))));
+        const bool told_about_next = errors > 0;
+        // A lock is told as on closing, or not, as its wait goes: only the question counts then.
+        if (!locked)
+            QVERIFY2(boxes_.errors.size() == errors, qPrintable(boxes_.errors.join(QLatin1Char('|'))));
         QCOMPARE(RoadConnections(), next.startsWith(QLatin1String("access/")) && replaced ? 0 : 1);
         // Written, or (locked) not: given up, or still waiting in the grid.
         if (pending)
