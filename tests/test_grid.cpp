@@ -48,7 +48,7 @@ class TestGrid : public QObject {
 
     QString CopySample()
     {
-        const QString path = dir_.filePath(QStringLiteral("db-%1.mdb").arg(++copies_));
+        QString path = dir_.filePath(QStringLiteral("db-%1.mdb").arg(++copies_));
         if (!QFile::copy(kSample, path))
             qFatal("cannot copy %s", qPrintable(kSample));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
