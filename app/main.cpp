@@ -31,6 +31,7 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     }
     GuardedApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ROADFINDER_APP_ID));
     if (!InstallTraditionalChinese(app))
         std::cerr << "roadfinder: 找不到 Qt 的繁體中文翻譯（qtbase_zh_TW.qm），Qt 自己的文字將以英文顯示。\n";
     auto started = StartRoadfinder(std::get<StartupOptions>(options));

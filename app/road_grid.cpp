@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -87,6 +88,19 @@ void RoadGrid::FitColumnsToContents()
         if (header->sectionSize(column) > capped)
             header->resizeSection(column, capped);
     }
+}
+
+void RoadGrid::Close()
+{
+    poll_timer_.stop();
+    retry_timer_.stop();
+    // setModel leaves the old selection model alive, still wired to this grid.
+    QItemSelectionModel* selection = view_->selectionModel();
+    view_->setModel(nullptr);
+    delete selection;
+    delete model_;
+    model_ = nullptr;
+    told_.clear();
 }
 
 void RoadGrid::Tell(const QString& message)

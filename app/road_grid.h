@@ -38,6 +38,10 @@ public:
     // true closes anyway, false keeps the window open.
     bool MayClose();
 
+    // Lets go of the table without writing anything (after MayClose): the grid is empty and
+    // no longer uses the database's connection, which may then be closed.
+    void Close();
+
     GridTableModel* Model() const { return model_; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "arguments.h"
+#include "open_database.h"
 #include "tform1.h"
 
 #include <QFont>
@@ -16,6 +17,22 @@ const QString kConnectionName = QStringLiteral("roadfinder");
 const char* const kWindowName = "roadfinder";
 // The design's outer frame: left -77, top 89, 956 x 597.
 const QRect kDesignedFrame(QPoint(-77, 89), QSize(956, 597));
+
+QString NextConnectionName(Session& session)
+{
+    // The open database keeps its connection until the new one has opened.
+    const int number = session.connections++;
+    return number == 0 ? kConnectionName : QStringLiteral("%1-%2").arg(kConnectionName).arg(number);
+}
+
+// Starting from a menu, the working directory is the home folder: no db2.mdb there.
+std::optional<QString> DatabasePathOrChoose(const StartupOptions& options)
+{
+    if (!options.choose_when_missing ||
+        DetectDatabaseFormat(options.database_path) != DatabaseFormat::Missing)
+        return options.database_path;
+    return ChooseRoadDatabaseFile(nullptr);
+}
 
 int Clamp(int start, int length, int area_start, int area_length)
 {
@@ -55,6 +72,7 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
         options.database_path = QString::fromStdString(parsed.options.at("--db"));
     else if (!parsed.words.empty())
         options.database_path = QString::fromStdString(parsed.words.front());
+    options.choose_when_missing = parsed.options.count("--db") == 0 && parsed.words.empty();
     return options;
 }
 
@@ -70,20 +88,45 @@ Session::~Session()
     CloseRoadDatabase(database);
 }
 
+bool ReplaceRoadDatabase(Session& session, const QString& path)
+{
+    auto opened = OpenRoadDatabase(path, NextConnectionName(session));
+    if (const auto* error = std::get_if<StorageError>(&opened)) {
+        session.prompts.show_error(QStringLiteral("%1\n\n仍使用原本的資料庫「%2」。")
+                                       .arg(error->message, ShownDatabasePath(session.database.path)));
+        return false;
+    }
+    RoadDatabase next = std::get<RoadDatabase>(opened);
+    if (!session.form->LetGoOfDatabase()) {
+        CloseRoadDatabase(next);
+        return false;
+    }
+    CloseRoadDatabase(session.database);  // its grid model is gone
+    session.database = next;
+    session.form->ReplaceDatabase(session.database);
+    return true;
+}
+
 std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions& options,
                                                             const std::optional<Prompts>& prompts)
 {
-    auto opened = OpenRoadDatabase(options.database_path, kConnectionName);
+    const std::optional<QString> path = DatabasePathOrChoose(options);
+    if (!path)
+        return 0;
+    auto session = std::make_unique<Session>();
+    auto opened = OpenRoadDatabase(*path, NextConnectionName(*session));
     if (const auto* error = std::get_if<StorageError>(&opened)) {
         (prompts ? *prompts : MessageBoxPrompts(nullptr)).show_error(error->message);
         return 1;
     }
-    auto session = std::make_unique<Session>();
     session->database = std::get<RoadDatabase>(opened);
     session->form = std::make_unique<TForm1>();
-    if (prompts)
-        session->form->SetPrompts(*prompts);
+    session->prompts = prompts ? *prompts : MessageBoxPrompts(session->form.get());
+    session->form->SetPrompts(session->prompts);
     session->form->FormCreate(session->database);
+    Session* const reopened = session.get();  // owns the form, so outlives the connection
+    QObject::connect(session->form.get(), &TForm1::DatabaseRequested, session->form.get(),
+                     [reopened](const QString& next) { (void)ReplaceRoadDatabase(*reopened, next); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         session->form->move(FitOnScreen(kDesignedFrame, screen->availableGeometry()));
     return session;

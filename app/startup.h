@@ -19,6 +19,9 @@ class TForm1;
 
 struct StartupOptions {
     QString database_path = QStringLiteral("db2.mdb");  // in the current directory
+    // Nothing was named on the command line: when the default file is missing, a file
+    // chooser asks for the database instead.
+    bool choose_when_missing = false;
 };
 
 // Reads the database (`--db PATH` or `PATH`), `--help` and `--version` from the arguments
@@ -35,11 +38,20 @@ QPoint FitOnScreen(const QRect& designed_frame, const QRect& available);
 struct Session {
     RoadDatabase database;
     std::unique_ptr<TForm1> form;
+    Prompts prompts;      // the form's boxes, for what start-up and reopening report
+    int connections = 0;  // connections opened so far: each database gets a name of its own
     ~Session();
 };
 
 // Opens the database and builds the window, placed on the screen but not shown. When the
-// database cannot be opened the error has been shown and the exit status is returned.
-// `prompts` replaces the real message boxes (tests).
+// database cannot be opened the error has been shown and the exit status is returned. With
+// no database named and none in the current directory, a file chooser asks for one; its
+// cancel ends the program quietly (status 0). `prompts` replaces the message boxes (tests).
 std::variant<std::unique_ptr<Session>, int> StartRoadfinder(
     const StartupOptions& options, const std::optional<Prompts>& prompts = std::nullopt);
+
+// Replaces the session's database by the one at `path` without a restart; the window then
+// starts afresh on it (a table that does not load is reported as at start-up). A file that
+// cannot be opened at all is reported and the open database stays; so it does when the user
+// keeps pending edits that could not be written. False when the open database stays.
+[[nodiscard]] bool ReplaceRoadDatabase(Session& session, const QString& path);

@@ -4,6 +4,7 @@
 #include "destination_candidates.h"
 #include "greedy_route.h"
 #include "network_view.h"
+#include "open_database.h"
 #include "road_database.h"
 #include "road_grid.h"
 #include "road_loader.h"
@@ -13,8 +14,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QWindow>
 
@@ -95,7 +99,10 @@ private:
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), prompts_(MessageBoxPrompts(this))
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      prompts_(MessageBoxPrompts(this)),
+      state_(std::make_unique<WorkingState>())
 {
     ui_->setupUi(this);
     grid_ = new RoadGrid(ui_->DBGrid1, &prompts_, this);
@@ -107,6 +114,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     SetUpForKeyboardAndReading();
+    SetUpOpeningOtherDatabases();
 }
 
 TForm1::~TForm1() = default;
@@ -130,10 +138,10 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
     auto rows = ReadRoadRows(database, kRoadCount);
     if (const auto* error = std::get_if<StorageError>(&rows))
         return error->message;
-    if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), state_))
+    if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), *state_))
         return QString::fromStdString(FormatLoadError(*error));
     table_ = SnapshotOfTable(std::get<RoadTable>(rows));
-    AppendItemsKeepingText(ui_->ComboBox1, state_.start_items);
+    AppendItemsKeepingText(ui_->ComboBox1, state_->start_items);
     return std::nullopt;
 }
 
@@ -167,15 +175,15 @@ void TForm1::ComboBox1Click()
 {
     ui_->ComboBox2->clear();
     ui_->ComboBox2->clearEditText();
-    const std::vector<std::string> candidates = ChooseStartRoad(state_, Text(ui_->ComboBox1));
+    const std::vector<std::string> candidates = ChooseStartRoad(*state_, Text(ui_->ComboBox1));
     AppendItemsKeepingText(ui_->ComboBox2, candidates);
-    highlight_ = HighlightOfStart(state_, candidates);
+    highlight_ = HighlightOfStart(*state_, candidates);
     RedrawNetwork();
 }
 
 void TForm1::ComboBox2Click()
 {
-    ChooseDestination(state_, Text(ui_->ComboBox2));
+    ChooseDestination(*state_, Text(ui_->ComboBox2));
 }
 
 void TForm1::Button1Click()
@@ -188,7 +196,7 @@ void TForm1::Button1Click()
                         : ui_->RadioButton3->isChecked() ? Criterion::Time
                                                          : Criterion::None;
     request.decimal_separator = SystemDecimalSeparator();
-    const ShowOutcome outcome = ShowRoute(state_, request);
+    const ShowOutcome outcome = ShowRoute(*state_, request);
     if (outcome.kind != ShowOutcome::Kind::Unchanged) {
         highlight_.route_rows = outcome.route_rows;  // none for a message
         highlight_.criterion = request.criterion;
@@ -222,8 +230,8 @@ void TForm1::Button3Click() {}
 
 void TForm1::RedrawNetwork()
 {
-    NetworkPicture picture = DescribeNetwork(state_, highlight_, SystemDecimalSeparator());
-    AddTooltips(picture, state_, table_, SystemDecimalSeparator());
+    NetworkPicture picture = DescribeNetwork(*state_, highlight_, SystemDecimalSeparator());
+    AddTooltips(picture, *state_, table_, SystemDecimalSeparator());
     ui_->PaintBox1->SetPicture(std::move(picture));
 }
 
@@ -238,4 +246,67 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+// Another database comes by Ctrl+O or by a file dropped anywhere on the window. The fields
+// that take dropped text (the combo boxes, the result box) give a dropped file to the window.
+void TForm1::SetUpOpeningOtherDatabases()
+{
+    designed_texts_ = QStringList{ui_->ComboBox1->currentText(), ui_->ComboBox2->currentText()};
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, this, &TForm1::ChooseDatabase);
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void TForm1::ChooseDatabase()
+{
+    if (const std::optional<QString> path = ChooseRoadDatabaseFile(this))
+        emit DatabaseRequested(*path);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<QString> path = DroppedFile(drop->mimeData());
+    if (!path)
+        return QWidget::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    // Boxes may follow: not inside the drag's own event loop.
+    if (type == QEvent::Drop)
+        QMetaObject::invokeMethod(
+            this, [this, file = *path] { emit DatabaseRequested(file); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool TForm1::LetGoOfDatabase()
+{
+    if (!grid_->MayClose())
+        return false;
+    grid_->Close();
+    return true;
+}
+
+void TForm1::ForgetLoadedDatabase()
+{
+    state_ = std::make_unique<WorkingState>();
+    table_ = TableSnapshot();
+    highlight_ = PictureHighlight();
+    ui_->ComboBox1->clear();
+    ui_->ComboBox1->setEditText(designed_texts_.value(0));
+    ui_->ComboBox2->clear();
+    ui_->ComboBox2->setEditText(designed_texts_.value(1));
+    ui_->Memo1->clear();
+    ui_->Edit1->clear();
+}
+
+void TForm1::ReplaceDatabase(const RoadDatabase& database)
+{
+    ForgetLoadedDatabase();
+    FormCreate(database);
 }

@@ -7,6 +7,7 @@
 #include "road_records.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -34,8 +35,21 @@ public:
     // in the grid for the next start.
     void FormCreate(const RoadDatabase& database);
 
+    // Before another database replaces the open one: writes the grid's pending edits, or
+    // asks about them as on closing, then lets go of the table. False when the user keeps
+    // the open database.
+    [[nodiscard]] bool LetGoOfDatabase();
+
+    // Starts afresh on another database: nothing picked, nothing shown, then as FormCreate.
+    void ReplaceDatabase(const RoadDatabase& database);
+
+signals:
+    // The user asked for another database: dropped a file on the window, or chose one (Ctrl+O).
+    void DatabaseRequested(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ComboBox1Click();
@@ -46,14 +60,18 @@ private:
     void ShowMessage(const QString& text);
     void SetUpForKeyboardAndReading();
     void RedrawNetwork();
+    void SetUpOpeningOtherDatabases();
+    void ChooseDatabase();
+    void ForgetLoadedDatabase();
 
     std::optional<QString> LoadNetwork(const RoadDatabase& database);
     void OpenGridOnceShown(const RoadDatabase& database, bool tell_problem);
 
     std::unique_ptr<Ui::TForm1> ui_;
     Prompts prompts_;
-    WorkingState state_;
-    TableSnapshot table_;         // what the loaded table said, for the drawing's tooltips
-    PictureHighlight highlight_;  // what the drawing marks: the start, candidates, the route
+    std::unique_ptr<WorkingState> state_;  // rebuilt whole for another database: it never moves
+    TableSnapshot table_;                  // what the loaded table said, for the drawing's tooltips
+    PictureHighlight highlight_;           // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
+    QStringList designed_texts_;  // what ComboBox1 and ComboBox2 show before anything is picked
 };

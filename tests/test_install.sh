@@ -44,7 +44,13 @@ printf '從中山路－＞中正路－＞民權路－＞仁愛路\n0.3\n' | diff
 "$root/bin/roadfinder-cli" --db roads.mdb route 中山路 仁愛路 --picture route.svg >/dev/null
 head -c 8 route.png | od -An -c | grep -q 'P   N   G' || { echo "route.png is not a PNG"; exit 1; }
 grep -q '<svg' route.svg || { echo "route.svg is not an SVG"; exit 1; }
-"$root/bin/roadfinder-cli" --help >/dev/null
+# Both programs answer --version and --help without a display.
+for program in roadfinder roadfinder-cli; do
+    version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$program" --version)
+    [[ $version == "$program "* ]] || { echo "$program --version printed: $version"; exit 1; }
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$program" --help)
+    [[ $help == 用法* ]] || { echo "$program --help printed: $help"; exit 1; }
+done
 # A message box would wait for a click that never comes: the time limit turns that into a failure.
 QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_SHOW=1 timeout 60 "$root/bin/roadfinder" --db roads-sqlite.mdb
 SCRIPT
