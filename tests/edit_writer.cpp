@@ -69,6 +69,8 @@ int WriteEdits(RoadTableModel& model, long long first, long long count)
 
 int main(int argc, char** argv)
 {
+    // The values are typed as a user of the C locale types them ("7.5"), whatever the caller's.
+    qputenv("LC_ALL", "C.UTF-8");
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     bool first_ok = false, count_ok = false;

@@ -209,7 +209,8 @@ private slots:
         boxes_.choice = 0;
         view->setCurrentIndex(Cell(view, 1, "vw"));  // leaves the row: the write
         QCOMPARE(boxes_.choices.size(), 1);
-        QVERIFY2(boxes_.choices[0].contains(QStringLiteral("現在是「7.5」，您輸入的是「5」")),
+        QVERIFY2(boxes_.choices[0].contains(
+                     QStringLiteral("現在是「%1」，您輸入的是「5」").arg(QLocale::system().toString(7.5))),
                  qPrintable(boxes_.choices[0]));
         QCOMPARE(fixture::TableText(path), Rows(kSampleRows, 1, "1|1|中山路|4.0|0.0|5.0|"));
         QVERIFY(session->form->close());
@@ -526,7 +527,7 @@ void TestGrid::gridWritesEditOnRowChange()
     auto* view = Grid(session);
     const int width = view->columnWidth(0) + 17;
     view->setColumnWidth(0, width);
-    QLineEdit* editor = EditCell(view, Cell(view, 1, "vw"), QStringLiteral("2.25"));
+    QLineEdit* editor = EditCell(view, Cell(view, 1, "vw"), QLocale::system().toString(2.25));
     QVERIFY(editor);
     QCOMPARE(fixture::Query(path, "SELECT vw FROM \"1\" WHERE rowid = 2").toDouble(), 30.0);  // not yet
     QTest::keyClick(editor, Qt::Key_Up);

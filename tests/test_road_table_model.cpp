@@ -4,6 +4,7 @@
 #include "sqlite_fixture.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -98,6 +99,8 @@ private slots:
         QFETCH(QVariant, typed);
         QFETCH(bool, fits);
         QFETCH(QVariant, stored);
+        if (typed.typeId() == QMetaType::QString)  // typed as the user's locale writes numbers
+            typed = typed.toString().replace(QLatin1Char('.'), QLocale::system().decimalPoint());
         const auto fitted = FitValueToColumn(affinity, QStringLiteral("vw"), typed);
         if (!fits) {
             QVERIFY(std::holds_alternative<QString>(fitted));

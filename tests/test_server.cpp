@@ -214,7 +214,8 @@ void TestServer::failuresNameServerAndCause_data()
                                     << QStringList{"沒有主鍵", "ADD PRIMARY KEY"};
     // libpq itself judges the URI's options: a TLS setting it refuses reaches it as written.
     QTest::newRow("tls option") << "" << Uri("failures", "&sslmode=bogus")
-                                << QStringList{"無法連線到", where, "invalid sslmode value: \"bogus\""};
+                                << QStringList{"無法連線到", where, "sslmode",
+                                               "bogus"};  // libpq words it in the user's language
     QTest::newRow("bad uri") << ""
                              << "postgresql://[::1/x" << QStringList{"位址的格式不正確"};
 }
