@@ -45,8 +45,8 @@ int Clamp(int start, int length, int area_start, int area_length)
 std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                                    std::ostream& err)
 {
-    const std::vector<OptionSpec> specs = CommonOptionSpecs();
-    const ArgumentsOrError read = ParseArguments(args, specs);
+    const std::vector<OptionDefinition> definitions = CommonOptionSpecs();
+    const ArgumentsOrError read = ParseArguments(args, definitions);
     std::string problem = read.error;
     if (read.parsed && read.parsed->words.size() > 1)
         problem = "只能開啟一個道路資料庫，卻收到 " + std::to_string(read.parsed->words.size()) + " 個檔名。";
@@ -60,7 +60,7 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
     if (parsed.options.count("--help")) {
         out << "用法：" << kWindowName << " [--db PATH | PATH]\n"
             << "道路路徑查詢：選擇起點與目的地，顯示行經之路徑。\n\n選項：\n"
-            << OptionsHelp(specs);
+            << OptionsHelp(definitions);
         return kExitDone;
     }
     if (parsed.options.count("--version")) {

@@ -4,12 +4,15 @@
 
 namespace {
 
-const OptionSpec* FindSpec(const std::vector<OptionSpec>& specs, const std::string& word)
+const OptionDefinition* FindDefinition(const std::vector<OptionDefinition>& definitions,
+                                       const std::string& word)
 {
-    const auto found = std::find_if(specs.begin(), specs.end(), [&word](const OptionSpec& spec) {
-        return spec.name == word || (!spec.short_name.empty() && spec.short_name == word);
-    });
-    return found == specs.end() ? nullptr : &*found;
+    const auto found =
+        std::find_if(definitions.begin(), definitions.end(), [&word](const OptionDefinition& definition) {
+            return definition.name == word ||
+                   (!definition.short_name.empty() && definition.short_name == word);
+        });
+    return found == definitions.end() ? nullptr : &*found;
 }
 
 bool IsOptionWord(const std::string& word)
@@ -24,14 +27,15 @@ std::string Quoted(const std::string& text)
 
 }  // namespace
 
-std::vector<OptionSpec> CommonOptionSpecs()
+std::vector<OptionDefinition> CommonOptionSpecs()
 {
     return {{"--db", "PATH", "道路資料庫檔案（預設為目前資料夾中的 db2.mdb）", ""},
             {"--version", "", "顯示版本", ""},
             {"--help", "", "顯示這份說明", "-h"}};
 }
 
-ArgumentsOrError ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
+                                const std::vector<OptionDefinition>& definitions)
 {
     ParsedArguments parsed;
     bool only_words = false;
@@ -47,13 +51,13 @@ ArgumentsOrError ParseArguments(const std::vector<std::string>& args, const std:
         }
         const size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const OptionSpec* spec = FindSpec(specs, name);
-        if (!spec)
+        const OptionDefinition* definition = FindDefinition(definitions, name);
+        if (!definition)
             return {std::nullopt, "不明的選項" + Quoted(name) + "。"};
-        if (spec->value_name.empty()) {
+        if (definition->value_name.empty()) {
             if (equals != std::string::npos)
-                return {std::nullopt, "選項" + Quoted(spec->name) + "不接受值。"};
-            parsed.options[spec->name] = "";
+                return {std::nullopt, "選項" + Quoted(definition->name) + "不接受值。"};
+            parsed.options[definition->name] = "";
             continue;
         }
         std::string value;
@@ -62,27 +66,28 @@ ArgumentsOrError ParseArguments(const std::vector<std::string>& args, const std:
         else if (i + 1 < args.size())
             value = args[++i];
         if (value.empty())
-            return {std::nullopt, "選項" + Quoted(spec->name) + "需要一個值（" + spec->value_name + "）。"};
-        if (parsed.options.count(spec->name))
-            return {std::nullopt, "選項" + Quoted(spec->name) + "只能指定一次。"};
-        parsed.options[spec->name] = value;
+            return {std::nullopt,
+                    "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。"};
+        if (parsed.options.count(definition->name))
+            return {std::nullopt, "選項" + Quoted(definition->name) + "只能指定一次。"};
+        parsed.options[definition->name] = value;
     }
     return {parsed, ""};
 }
 
-std::string OptionsHelp(const std::vector<OptionSpec>& specs)
+std::string OptionsHelp(const std::vector<OptionDefinition>& definitions)
 {
     std::vector<std::string> heads;
     size_t width = 0;
-    for (const OptionSpec& spec : specs) {
-        std::string head = spec.short_name.empty() ? "    " : spec.short_name + ", ";
-        head += spec.name + (spec.value_name.empty() ? "" : " " + spec.value_name);
+    for (const OptionDefinition& definition : definitions) {
+        std::string head = definition.short_name.empty() ? "    " : definition.short_name + ", ";
+        head += definition.name + (definition.value_name.empty() ? "" : " " + definition.value_name);
         width = std::max(width, head.size());
         heads.push_back(head);
     }
     std::string text;
-    for (size_t i = 0; i < specs.size(); ++i)
-        text += "  " + heads[i] + std::string(width - heads[i].size() + 2, ' ') + specs[i].help + "\n";
+    for (size_t i = 0; i < definitions.size(); ++i)
+        text += "  " + heads[i] + std::string(width - heads[i].size() + 2, ' ') + definitions[i].help + "\n";
     return text;
 }
 

@@ -12,7 +12,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;  // a message, a database or load error, output that could not be written
 constexpr int kExitMisuse = 2;  // arguments that make no sense
 
-struct OptionSpec {
+struct OptionDefinition {
     std::string name;        // "--db"
     std::string value_name;  // "PATH"; empty for a flag
     std::string help;        // one line, Traditional Chinese
@@ -30,14 +30,14 @@ struct ArgumentsOrError {
 };
 
 // The options both programs take: --db PATH, --version, -h/--help.
-std::vector<OptionSpec> CommonOptionSpecs();
+std::vector<OptionDefinition> CommonOptionSpecs();
 
 // `args` excludes the program name.
 [[nodiscard]] ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
-                                              const std::vector<OptionSpec>& specs);
+                                              const std::vector<OptionDefinition>& definitions);
 
 // The options' help lines, aligned, one per option.
-std::string OptionsHelp(const std::vector<OptionSpec>& specs);
+std::string OptionsHelp(const std::vector<OptionDefinition>& definitions);
 
 // "roadfinder-cli 0.1\n": the version both programs were built as.
 std::string VersionText(const std::string& program);

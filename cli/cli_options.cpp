@@ -14,21 +14,21 @@ struct CriterionWord {
 constexpr CriterionWord kCriterionWords[] = {
     {"1", "length", Criterion::Length}, {"2", "traffic", Criterion::Traffic}, {"3", "time", Criterion::Time}};
 
-const std::vector<OptionSpec>& CliOptionSpecs()
+const std::vector<OptionDefinition>& CliOptionSpecs()
 {
-    static const std::vector<OptionSpec> specs = [] {
-        std::vector<OptionSpec> all = {
+    static const std::vector<OptionDefinition> definitions = [] {
+        std::vector<OptionDefinition> all = {
             {"--criterion", "C",
              "1 或 length（最佳路徑長度，預設）、2 或 traffic（考慮車流量之最短路徑）、3 或 "
              "time（依時性虛擬最短路徑）",
              ""},
             {"--picture", "FILE", "同時畫出路網與路線，依副檔名寫成 PNG 或 SVG 圖檔", ""},
             {"--json", "", "以 JSON（UTF-8，小數點一律為「.」）輸出", ""}};
-        const std::vector<OptionSpec> common = CommonOptionSpecs();
+        const std::vector<OptionDefinition> common = CommonOptionSpecs();
         all.insert(all.begin(), common.begin(), common.end());
         return all;
     }();
-    return specs;
+    return definitions;
 }
 
 const CliCommand* FindCommand(const std::string& name)
@@ -143,10 +143,12 @@ std::string CliUsage()
         for (const std::string& argument : command.arguments)
             line += " " + argument;
         for (const std::string& option : command.options) {
-            const auto& specs = CliOptionSpecs();
-            const auto spec = std::find_if(specs.begin(), specs.end(),
-                                           [&option](const OptionSpec& s) { return s.name == option; });
-            line += " [" + option + (spec->value_name.empty() ? "" : " " + spec->value_name) + "]";
+            const auto& definitions = CliOptionSpecs();
+            const auto definition =
+                std::find_if(definitions.begin(), definitions.end(),
+                             [&option](const OptionDefinition& s) { return s.name == option; });
+            line +=
+                " [" + option + (definition->value_name.empty() ? "" : " " + definition->value_name) + "]";
         }
         text += line + "\n      " + command.help + "\n";
     }
