@@ -1,5 +1,7 @@
 #include "install_layout.h"
 
+#include "access_reader.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,20 +9,21 @@ namespace {
 
 // /proc/self/exe rather than QCoreApplication: the command line looks for its picture module
 // before it creates the application object. Symbolic links to the program are followed.
-QString FromRunningProgram(const char* relative_path)
+QString FromRunningProgram(const char* folder, const char* name)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QDir::cleanPath(QFileInfo(program).dir().filePath(QString::fromUtf8(relative_path)));
+    const QString relative = QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name);
+    return QDir::cleanPath(QFileInfo(program).dir().filePath(relative));
 }
 
 }  // namespace
 
 QString MdbReaderInstallPath()
 {
-    return FromRunningProgram(ROADFINDER_HELPER_FROM_BIN "/roadfinder-mdb-reader");
+    return FromRunningProgram(ROADFINDER_HELPER_FROM_BIN, kAccessReaderName);
 }
 
 QString PictureModuleInstallPath()
 {
-    return FromRunningProgram(ROADFINDER_MODULE_FROM_BIN "/roadfinder-picture.so");
+    return FromRunningProgram(ROADFINDER_MODULE_FROM_BIN, "roadfinder-picture.so");
 }
