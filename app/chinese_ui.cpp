@@ -11,11 +11,10 @@ bool InstallTraditionalChinese(QApplication& app)
 {
     InstallFontSubstitutes();
     // Windows do not inherit the form's font: without this, boxes and tooltips fall back to
-    // a Japanese CJK font, with "，" and "。" in the corner instead of the middle. The form's
-    // own Ming face, so that no second CJK font is loaded.
-    QFont font = QApplication::font();
-    font.setFamily(QStringLiteral("AR PL UMing TW"));
-    QApplication::setFont(font);
+    // a Japanese CJK font, with "，" and "。" in the corner instead of the middle. They take
+    // the form's own font (tform1.ui), as its controls do: one CJK face and, since every text
+    // box is first laid out in the application's font, one font size less to load at start.
+    QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_zh_TW"),

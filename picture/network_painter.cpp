@@ -1,13 +1,10 @@
 #include "network_painter.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 
@@ -100,9 +97,37 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
 void InstallFontSubstitutes()
 {
     // MS Sans Serif has no Chinese glyphs: on a Traditional Chinese Windows its Chinese text
-    // came out in the system's Ming face too. One font file also keeps start-up light.
-    QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("AR PL UMing TW"));
+    // came out in the system's Ming face too. Both names become one Ming face with Traditional
+    // Chinese shapes: AR PL UMing TW, else Noto Serif CJK TC.
+    // Rules of fontconfig's rather than QFont::insertSubstitution: for a family with a Qt
+    // substitute, Qt has fontconfig sort every installed font again for each size it loads.
+    // UMing carries no hinting of its own, and fontconfig's default slight hinting would run
+    // FreeType's auto-hinter over it, whose set-up for a CJK face cost more than the rest of
+    // the window's text: its outlines are drawn as they are.
+    static const char kRules[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <test name="family"><string>新細明體</string></test>
+    <edit name="family" mode="assign" binding="strong">
+      <string>AR PL UMing TW</string><string>Noto Serif CJK TC</string>
+    </edit>
+  </match>
+  <match target="pattern">
+    <test name="family"><string>MS Sans Serif</string></test>
+    <edit name="family" mode="assign" binding="strong">
+      <string>AR PL UMing TW</string><string>Noto Serif CJK TC</string>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="family"><string>AR PL UMing TW</string></test>
+    <edit name="hintstyle" mode="assign"><const>hintnone</const></edit>
+  </match>
+</fontconfig>
+)";
+    if (FcInit())
+        FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kRules),
+                                       FcTrue);
 }
 
 // In the order of PictureColours' members: background, ink, faint, road fill, start fill,
@@ -145,44 +170,4 @@ void PaintNetwork(QPainter& painter, const NetworkPicture& picture, const Pictur
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(picture.caption));
     }
     painter.restore();
-}
-
-QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
-        QBuffer drawn;
-        QSvgGenerator svg;
-        svg.setOutputDevice(&drawn);
-        svg.setSize(QSize(int(picture.width), int(picture.height)));
-        svg.setViewBox(QRectF(0, 0, picture.width, picture.height));
-        svg.setTitle(QStringLiteral("roadfinder"));
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-        PaintNetwork(painter, picture);
-        painter.end();
-        // Other renderers know no 新細明體: name installed Traditional Chinese fonts and generic ones after
-        // it.
-        QByteArray text = drawn.data();
-        text.replace(QByteArray("font-family=\"新細明體\""),
-                     QByteArray("font-family=\"新細明體, PMingLiU, &apos;AR PL UMing TW&apos;, "
-                                "&apos;Noto Serif CJK TC&apos;, &apos;Noto Sans CJK TC&apos;, serif\""));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-        return QString();
-    }
-    if (suffix != QLatin1String("png"))
-        return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);
-    const int scale = 2;  // sharp on high-density screens and in documents
-    QImage image(int(picture.width) * scale, int(picture.height) * scale, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    PaintNetwork(painter, picture);
-    painter.end();
-    if (!image.save(path, "PNG"))
-        return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-    return QString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Paints a NetworkPicture with QPainter: on a widget, into a PNG or an SVG file.
+// Paints a NetworkPicture with QPainter, on a widget or into a file (picture_file.h).
 
 #include "network_picture.h"
 
@@ -36,7 +36,3 @@ QColor RouteColour(NetworkPicture::RouteStyle style, const PictureColours& colou
 // background as it is.
 void PaintNetwork(QPainter& painter, const NetworkPicture& picture,
                   const PictureColours& colours = LightColours());
-
-// Writes the picture as PNG or SVG, chosen by the file name's extension. Needs a
-// QGuiApplication. Returns an error text, empty on success.
-QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path);

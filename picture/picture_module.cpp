@@ -1,6 +1,7 @@
 #include "picture_module.h"
 
 #include "network_painter.h"
+#include "picture_file.h"
 
 #include <QGuiApplication>
 

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,8 +308,14 @@ void TestKeyboard::menusAndTooltipsInTraditionalChinese()
         QVERIFY2(
             std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; }),
             qPrintable(texts.join('|')));
-    for (const char* kind : {"QMessageBox", "QTipLabel", "QMenu"})
-        QCOMPARE(QApplication::font(kind).family(), QStringLiteral("AR PL UMing TW"));
+    // They take the form's own font, drawn in a Ming face with Traditional Chinese shapes.
+    const QStringList ming = {QStringLiteral("Noto Serif CJK TC"), QStringLiteral("AR PL UMing TW")};
+    for (const char* kind : {"QMessageBox", "QTipLabel", "QMenu"}) {
+        const QFont font = QApplication::font(kind);
+        QCOMPARE(font.family(), session->form->font().family());
+        QCOMPARE(font.pointSize(), session->form->font().pointSize());
+        QVERIFY2(ming.contains(QFontInfo(font).family()), qPrintable(QFontInfo(font).family()));
+    }
 }
 
 void TestKeyboard::totalReadableThoughDisabled_data()
