@@ -1,5 +1,6 @@
 // roadfinder: the window. Start-up lives in startup.cpp so that tests can run it.
 
+#include "after_first_expose.h"
 #include "arguments.h"
 #include "chinese_ui.h"
 #include "guarded_application.h"
@@ -30,7 +31,6 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         return kExitFailed;
     }
     GuardedApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral(ROADFINDER_APP_ID));
     if (!InstallTraditionalChinese(app))
         std::cerr << "roadfinder: 找不到 Qt 的繁體中文翻譯（qtbase_zh_TW.qm），Qt 自己的文字將以英文顯示。\n";
@@ -40,6 +40,9 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     const auto& session = std::get<std::unique_ptr<Session>>(started);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         ScrollWhenScreenIsSmaller(*session->form, screen->availableGeometry());
+    // The icon's SVG engine is a plugin of its own: loaded once the window is on screen.
+    RunAfterFirstExpose(session->form.get(),
+                        [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg"))); });
     session->form->show();
     // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
     if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)

@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "after_first_expose.h"
 #include "ctrl_tab.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
@@ -20,9 +21,7 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QSqlDatabase>
-#include <QWindow>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,42 +58,6 @@ void KeepTextReadableWhenDisabled(QWidget* widget)
     palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     widget->setPalette(palette);
 }
-
-// Runs `work` once, on the event-loop turn after the form's window first reaches the screen,
-// so that what can wait does not hold back the window's first picture.
-class AfterFirstExpose : public QObject {
-public:
-    AfterFirstExpose(QWidget* form, std::function<void()> work)
-        : QObject(form), form_(form), work_(std::move(work))
-    {
-        form_->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The window exists once the form is being shown; its exposure is the first picture.
-        if (watched == form_ && event->type() == QEvent::Show && form_->windowHandle()) {
-            form_->removeEventFilter(this);
-            form_->windowHandle()->installEventFilter(this);
-        } else if (watched == form_->windowHandle() && event->type() == QEvent::Expose &&
-                   form_->windowHandle()->isExposed()) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    work_();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget* form_;
-    std::function<void()> work_;
-};
 
 }  // namespace
 
@@ -165,10 +128,7 @@ void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
     };
-    if (isVisible())
-        open();
-    else
-        new AfterFirstExpose(this, std::move(open));
+    RunAfterFirstExpose(this, std::move(open));
 }
 
 void TForm1::ComboBox1Click()
