@@ -36,10 +36,11 @@ std::optional<FileIdentity> FileIdentityOf(const QString& path);
 // A database path as messages show it: absolute, in the system's separators.
 QString ShownDatabasePath(const QString& path);
 
-// An open road database. For SQLite, the QSqlDatabase connection (driver QSQLITE) is registered
-// under `connection_name` and removed by CloseRoadDatabase; an Access file has no connection
-// (its `connection_name` is empty) and is read afresh by each ReadRoadRows. The connection's databaseName()
-// is a "file:" URI, not `path`: use `path` to show or reopen the file.
+// An open road database. An SQLite file is read afresh by each ReadRoadRows; the grid's
+// QSqlDatabase connection (driver QSQLITE) is registered under `connection_name` when the grid
+// is made, and removed by CloseRoadDatabase. An Access file has no connection (its
+// `connection_name` is empty) and is read afresh by each ReadRoadRows. A connection's
+// databaseName() is a "file:" URI, not `path`: use `path` to show or reopen the file.
 struct RoadDatabase {
     QString path;             // as given to OpenRoadDatabase
     QString connection_name;  // empty once closed

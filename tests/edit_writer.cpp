@@ -10,6 +10,7 @@
 
 #include "road_database.h"
 #include "road_table_model.h"
+#include "sqlite_database.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -86,9 +87,14 @@ int main(int argc, char** argv)
         return 1;
     }
     RoadDatabase database = std::get<RoadDatabase>(opened);
+    auto connected = SqliteConnectionOrFail(database);
+    if (const auto* error = std::get_if<StorageError>(&connected)) {
+        std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(error->message));
+        return 1;
+    }
     int status = 0;
     {
-        RoadTableModel model(nullptr, QSqlDatabase::database(database.connection_name, false));
+        RoadTableModel model(nullptr, std::get<QSqlDatabase>(connected));
         if (auto problem = model.SelectRoadTable()) {
             std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(*problem));
             status = 1;

@@ -5,6 +5,7 @@
 #include "road_database.h"
 #include "road_loader.h"
 #include "road_records.h"
+#include "sqlite_database.h"
 #include "sqlite_fixture.h"
 
 #include <QDir>
@@ -302,6 +303,7 @@ void TestStorage::refusesConnectionNameInUse()
 
     auto opened = OpenRoadDatabase(path, QString());  // empty: Qt's default connection
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
+    QVERIFY(std::holds_alternative<QSqlDatabase>(SqliteConnectionOrFail(std::get<RoadDatabase>(opened))));
     QVERIFY(QSqlDatabase::database().isOpen());
     CloseRoadDatabase(std::get<RoadDatabase>(opened));
     CloseRoadDatabase(std::get<RoadDatabase>(opened));  // a second close does nothing
