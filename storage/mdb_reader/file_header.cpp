@@ -60,7 +60,7 @@ ReaderFailure Damaged(const std::string& message)
     return {FailureCode::Damaged, message};
 }
 
-std::variant<AccessHeader, ReaderFailure> CheckPage0(std::vector<unsigned char> page, std::uint64_t file_size)
+Result<AccessHeader, ReaderFailure> CheckPage0OrFail(std::vector<unsigned char> page, std::uint64_t file_size)
 {
     if (!file_signature::IsAccess(page.data(), page.size()))
         return Damaged("檔案開頭不是 Access 資料庫的標記，不是 Access 檔案或已損壞。");
@@ -92,7 +92,7 @@ std::variant<AccessHeader, ReaderFailure> CheckPage0(std::vector<unsigned char> 
 
 }  // namespace
 
-std::variant<AccessHeader, ReaderFailure> CheckAccessHeader(const std::string& path)
+Result<AccessHeader, ReaderFailure> ReadAccessHeaderOrFail(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
@@ -108,5 +108,5 @@ std::variant<AccessHeader, ReaderFailure> CheckAccessHeader(const std::string& p
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(page.size())))
         return ReaderFailure{FailureCode::File, "無法讀取檔案開頭。"};
-    return CheckPage0(std::move(page), file_size);
+    return CheckPage0OrFail(std::move(page), file_size);
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 struct AccessHeader {
     int jet_version = 0;  // byte 0x14: 0 Jet3 (Access 97), 1 Jet4, 2 and up ACE (2007 and later)
@@ -16,4 +15,4 @@ struct AccessHeader {
 };
 
 // Reads the first page of `path` and checks its signature, version, size and password area.
-std::variant<AccessHeader, reader_wire::ReaderFailure> CheckAccessHeader(const std::string& path);
+Result<AccessHeader, reader_wire::ReaderFailure> ReadAccessHeaderOrFail(const std::string& path);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
@@ -27,7 +26,7 @@ constexpr rlim_t kAddressSpaceLimit = rlim_t{2} << 30;
 struct Command {
     const char* name;
     int argument_count;  // after the command word
-    std::optional<ReaderFailure> (*run)(char** arguments);
+    ReaderStatus (*run)(char** arguments);
 };
 
 bool ParseCountOrFail(const char* text, long long& value)
@@ -40,12 +39,12 @@ bool ParseCountOrFail(const char* text, long long& value)
     return errno == 0 && *end == '\0';
 }
 
-std::optional<ReaderFailure> RunTables(char** arguments)
+ReaderStatus RunTables(char** arguments)
 {
     return WriteUserTablesOrFail(arguments[0], stdout);
 }
 
-std::optional<ReaderFailure> RunRead(char** arguments)
+ReaderStatus RunRead(char** arguments)
 {
     long long offset = 0;
     long long limit = 0;

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -26,9 +28,12 @@ struct TableDefFreer {
 };
 using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefFreer>;
 
+using UserTables = std::vector<std::pair<std::string, MdbCatalogEntry*>>;
+
 struct OpenedFile {
     MdbPtr mdb;
     std::string jet3_charset;  // empty unless the file is Jet3
+    UserTables tables;         // the user tables' catalog entries with their decoded names, in catalog order
 };
 
 ReaderFailure Damaged(const std::string& message)
@@ -37,12 +42,13 @@ ReaderFailure Damaged(const std::string& message)
 }
 
 // Checks the header first; libmdb only ever sees files that passed.
-std::optional<ReaderFailure> OpenOrFail(const std::string& path, OpenedFile& opened)
+Result<OpenedFile, ReaderFailure> OpenOrFail(const std::string& path)
 {
-    const auto header = CheckAccessHeader(path);
+    const auto header = ReadAccessHeaderOrFail(path);
     if (const auto* problem = std::get_if<ReaderFailure>(&header))
         return *problem;
     const auto& info = std::get<AccessHeader>(header);
+    OpenedFile opened;
     if (info.jet_version == 0) {
         opened.jet3_charset = Jet3CharsetName(info.code_page);
         setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);  // read inside mdb_open
@@ -54,7 +60,7 @@ std::optional<ReaderFailure> OpenOrFail(const std::string& path, OpenedFile& ope
     mdb_set_boolean_fmt_numbers(opened.mdb.get());
     if (!mdb_read_catalog(opened.mdb.get(), MDB_TABLE))
         return Damaged("讀不到資料庫的資料表清單（系統目錄），檔案可能已損壞。");
-    return std::nullopt;
+    return opened;
 }
 
 std::optional<std::string> DecodeNameOrFail(const OpenedFile& opened, const char* name)
@@ -69,9 +75,7 @@ ReaderFailure UndecodableName(const OpenedFile& opened)
     return {FailureCode::Text, "資料表名稱含有無法以字碼頁 " + opened.jet3_charset + " 解讀的位元組。"};
 }
 
-// The user tables' catalog entries with their decoded names, in catalog order.
-std::optional<ReaderFailure> CollectUserTablesOrFail(
-    const OpenedFile& opened, std::vector<std::pair<std::string, MdbCatalogEntry*>>& tables)
+ReaderStatus CollectUserTablesOrFail(OpenedFile& opened)
 {
     MdbHandle* mdb = opened.mdb.get();
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
@@ -81,50 +85,49 @@ std::optional<ReaderFailure> CollectUserTablesOrFail(
         const auto name = DecodeNameOrFail(opened, entry->object_name);
         if (!name)
             return UndecodableName(opened);
-        tables.emplace_back(*name, entry);
+        opened.tables.emplace_back(*name, entry);
     }
     return std::nullopt;
 }
 
-using UserTables = std::vector<std::pair<std::string, MdbCatalogEntry*>>;
-
 // Both commands start the same way: the file opened and its user tables named.
-std::optional<ReaderFailure> OpenWithUserTablesOrFail(const std::string& path, OpenedFile& opened,
-                                                      UserTables& tables)
+Result<OpenedFile, ReaderFailure> OpenWithUserTablesOrFail(const std::string& path)
 {
-    if (auto failure = OpenOrFail(path, opened))
-        return failure;
-    return CollectUserTablesOrFail(opened, tables);
+    auto opened = OpenOrFail(path);
+    if (auto* file = std::get_if<OpenedFile>(&opened)) {
+        if (auto failure = CollectUserTablesOrFail(*file))
+            return *failure;
+    }
+    return opened;
 }
 
 }  // namespace
 
-std::optional<ReaderFailure> WriteUserTablesOrFail(const std::string& path, std::FILE* out)
+ReaderStatus WriteUserTablesOrFail(const std::string& path, std::FILE* out)
 {
-    OpenedFile opened;
-    UserTables tables;
-    if (auto failure = OpenWithUserTablesOrFail(path, opened, tables))
-        return failure;
-    for (const auto& table : tables)
+    const auto opened = OpenWithUserTablesOrFail(path);
+    if (const auto* failure = std::get_if<ReaderFailure>(&opened))
+        return *failure;
+    for (const auto& table : std::get<OpenedFile>(opened).tables)
         std::fputs(reader_wire::WriteTable(table.first).c_str(), out);
     std::fputs(reader_wire::WriteEnd().c_str(), out);
     return std::nullopt;
 }
 
-std::optional<ReaderFailure> WriteTableRowsOrFail(const std::string& path, const std::string& table,
-                                                  long long offset, long long limit, std::FILE* out)
+ReaderStatus WriteTableRowsOrFail(const std::string& path, const std::string& table, long long offset,
+                                  long long limit, std::FILE* out)
 {
-    OpenedFile opened;
-    UserTables tables;
-    if (auto failure = OpenWithUserTablesOrFail(path, opened, tables))
-        return failure;
-    for (const auto& [name, entry] : tables) {
+    const auto opened = OpenWithUserTablesOrFail(path);
+    if (const auto* failure = std::get_if<ReaderFailure>(&opened))
+        return *failure;
+    const OpenedFile& file = std::get<OpenedFile>(opened);
+    for (const auto& [name, entry] : file.tables) {
         if (name != table)
             continue;
         TableDefPtr tabledef(mdb_read_table(entry));
         if (!tabledef || !mdb_read_columns(tabledef.get()))
             return Damaged("資料表「" + table + "」的定義無法讀取，檔案可能已損壞。");
-        TableScan scan{tabledef.get(), table, opened.jet3_charset, offset, limit};
+        TableScan scan{tabledef.get(), table, file.jet3_charset, offset, limit};
         return WriteScanOrFail(scan, out);
     }
     return ReaderFailure{FailureCode::NoTable, "資料庫中沒有資料表「" + table + "」。"};

@@ -4,6 +4,9 @@
 #include "reader_wire.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -44,7 +47,8 @@ MdbColumn* ColumnAt(MdbTableDef* table, unsigned int i)
     return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
 }
 
-std::optional<ReaderFailure> BindColumnsOrFail(const TableScan& scan, std::vector<BoundColumn>& bound)
+// `bound` stays where it is: libmdb keeps pointers to its buffers and lengths.
+ReaderStatus BindColumnsOrFail(const TableScan& scan, std::vector<BoundColumn>& bound)
 {
     MdbHandle* mdb = scan.table->entry->mdb;
     for (unsigned int i = 0; i < scan.table->num_cols; ++i)
@@ -96,8 +100,8 @@ std::string CellPrefix(const TableScan& scan, long long row, const BoundColumn& 
 
 // A value libmdb rendered; Jet3 text is decoded, and anything that filled the buffer is refused
 // because libmdb cut it short.
-std::optional<ReaderFailure> CellValueOrFail(const TableScan& scan, long long row, const BoundColumn& column,
-                                             std::string& value)
+Result<std::string, ReaderFailure> CellValueOrFail(const TableScan& scan, long long row,
+                                                   const BoundColumn& column)
 {
     const std::size_t capacity = column.buffer.size();
     const std::size_t length =
@@ -105,7 +109,7 @@ std::optional<ReaderFailure> CellValueOrFail(const TableScan& scan, long long ro
     if (length >= capacity - 1)
         return ReaderFailure{FailureCode::Text, CellPrefix(scan, row, column) + "的內容超過 " +
                                                     std::to_string(capacity - 1) + " 位元組，無法完整讀取。"};
-    value.assign(column.buffer.data(), length);
+    std::string value(column.buffer.data(), length);
     if (column.kind == Kind::Text && !scan.jet3_charset.empty()) {
         auto decoded = DecodeJet3TextOrFail(value, scan.jet3_charset);
         if (!decoded)
@@ -116,11 +120,11 @@ std::optional<ReaderFailure> CellValueOrFail(const TableScan& scan, long long ro
     }
     if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
         value = "(" + AccessTypeName(column.column->col_type) + ")";  // binary data: name its type
-    return std::nullopt;
+    return value;
 }
 
-std::optional<ReaderFailure> WriteRowOrFail(const TableScan& scan, long long row,
-                                            const std::vector<BoundColumn>& bound, std::FILE* out)
+ReaderStatus WriteRowOrFail(const TableScan& scan, long long row, const std::vector<BoundColumn>& bound,
+                            std::FILE* out)
 {
     const auto nulls = NullFlagsOfCurrentRow(scan.table);
     if (!nulls)
@@ -131,9 +135,10 @@ std::optional<ReaderFailure> WriteRowOrFail(const TableScan& scan, long long row
     for (std::size_t i = 0; i < bound.size(); ++i) {
         if ((*nulls)[i])
             continue;
-        values[i].emplace();
-        if (auto failure = CellValueOrFail(scan, row, bound[i], *values[i]))
-            return failure;
+        auto value = CellValueOrFail(scan, row, bound[i]);
+        if (const auto* failure = std::get_if<ReaderFailure>(&value))
+            return *failure;
+        values[i] = std::move(std::get<std::string>(value));
     }
     std::fputs(reader_wire::WriteRow(values).c_str(), out);
     return std::nullopt;
@@ -163,7 +168,7 @@ std::string AccessTypeName(int col_type)
     }
 }
 
-std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* out)
+ReaderStatus WriteScanOrFail(const TableScan& scan, std::FILE* out)
 {
     std::vector<BoundColumn> bound;
     if (auto failure = BindColumnsOrFail(scan, bound))

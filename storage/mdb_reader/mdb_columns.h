@@ -7,7 +7,6 @@
 #include <mdbtools.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 struct TableScan {
@@ -22,4 +21,4 @@ struct TableScan {
 std::string AccessTypeName(int col_type);
 
 // Writes "count", "column" lines, the rows asked for, "fetched" and "end".
-std::optional<ReaderFailure> WriteScanOrFail(const TableScan& scan, std::FILE* out);
+ReaderStatus WriteScanOrFail(const TableScan& scan, std::FILE* out);

@@ -13,6 +13,8 @@
 //   error   CODE MESSAGE            (last line on failure; the reader then exits non-zero)
 // Inside a field, backslash, tab, newline and carriage return are written as \\ \t \n \r.
 
+#include "result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +51,9 @@ struct ReaderFailure {
     FailureCode code = FailureCode::Damaged;
     std::string message;  // Traditional Chinese
 };
+
+// Done, or the failure that stopped the reader.
+using ReaderStatus = BasicStatus<ReaderFailure>;
 
 struct ColumnRecord {
     std::string name;
