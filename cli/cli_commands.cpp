@@ -56,11 +56,11 @@ int Destinations(const CliOptions& options, CliStreams& streams)
     PictureHighlight highlight = HighlightOfStart(state, answer.destinations);
     highlight.route_rows = answer.shown.route_rows;
     highlight.criterion = options.criterion;
-    const std::string error = streams.write_picture(
+    const PictureStatus written = streams.write_picture(
         DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
-    if (!error.empty())
-        streams.err << kCliName << ": " << error << "。\n";
-    return error.empty();
+    if (written)
+        streams.err << kCliName << ": " << *written << "。\n";
+    return !written;
 }
 
 int Route(const CliOptions& options, CliStreams& streams)

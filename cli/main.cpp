@@ -40,7 +40,7 @@ QString PictureModulePath()
     return PictureModuleInstallPath();
 }
 
-std::string PictureModuleMissing(const NetworkPicture&, const std::string&)
+PictureStatus PictureModuleMissing(const NetworkPicture&, const std::string&)
 {
     return "無法載入繪圖元件 " + PictureModulePath().toStdString() + "，無法寫出圖檔";
 }

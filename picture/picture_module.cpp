@@ -22,9 +22,12 @@ void QuietMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-std::string WritePicture(const NetworkPicture& picture, const std::string& path)
+PictureStatus WritePicture(const NetworkPicture& picture, const std::string& path)
 {
-    return WriteNetworkPicture(picture, QString::fromStdString(path)).toStdString();
+    const QString error = WriteNetworkPicture(picture, QString::fromStdString(path));
+    if (error.isEmpty())
+        return std::nullopt;
+    return error.toStdString();
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // (some thirty shared libraries) cost more to load than the whole of a route query.
 
 #include "network_picture.h"
+#include "result.h"
 
 #include <string>
 
-// Writes the picture as PNG or SVG by the file's extension: an error text, empty on success.
-using PictureWriter = std::string (*)(const NetworkPicture& picture, const std::string& path);
+// Done, or why the picture could not be written (Traditional Chinese, without the closing 。).
+using PictureStatus = BasicStatus<std::string>;
+
+// Writes the picture as PNG or SVG by the file's extension.
+using PictureWriter = PictureStatus (*)(const NetworkPicture& picture, const std::string& path);
 
 // The command line's own run, inside the application that the module makes; `context` is
 // what the command line read from its arguments, passed through untouched.
