@@ -90,7 +90,7 @@ Session::~Session()
 
 bool ReplaceRoadDatabase(Session& session, const QString& path)
 {
-    auto opened = OpenRoadDatabase(path, NextConnectionName(session));
+    auto opened = OpenRoadDatabaseOrFail(path, NextConnectionName(session));
     if (const auto* error = std::get_if<StorageError>(&opened)) {
         session.prompts.show_error(QStringLiteral("%1\n\n仍使用原本的資料庫「%2」。")
                                        .arg(error->message, ShownDatabasePath(session.database.path)));
@@ -114,7 +114,7 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
     if (!path)
         return 0;
     auto session = std::make_unique<Session>();
-    auto opened = OpenRoadDatabase(*path, NextConnectionName(*session));
+    auto opened = OpenRoadDatabaseOrFail(*path, NextConnectionName(*session));
     if (const auto* error = std::get_if<StorageError>(&opened)) {
         (prompts ? *prompts : MessageBoxPrompts(nullptr)).show_error(error->message);
         return 1;

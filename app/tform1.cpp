@@ -98,7 +98,7 @@ void TForm1::SetPrompts(Prompts prompts)
 
 std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
 {
-    auto rows = ReadRoadRows(database, kRoadCount);
+    auto rows = ReadRoadRowsOrFail(database, kRoadCount);
     if (const auto* error = std::get_if<StorageError>(&rows))
         return error->message;
     if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), *state_))

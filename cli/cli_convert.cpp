@@ -107,7 +107,7 @@ mode_t CurrentUmask()
 
 int ConvertToServer(const QString& from, const QString& uri, std::ostream& err)
 {
-    const auto converted = ConvertToServerTable(from, uri);
+    const auto converted = ConvertToServerTableOrFail(from, uri);
     if (const auto* error = std::get_if<StorageError>(&converted)) {
         err << "roadfinder-cli: " << error->message.toStdString() << '\n';
         return 1;
@@ -142,7 +142,7 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
     }
     AccessReaderOptions options;
     options.time_limit_ms = kConvertTimeLimitMs;
-    auto read = ReadAccessRows(from, kRoadTable, 0, std::numeric_limits<std::int32_t>::max(), options);
+    auto read = ReadAccessRowsOrFail(from, kRoadTable, 0, std::numeric_limits<std::int32_t>::max(), options);
     if (const auto* error = std::get_if<AccessError>(&read)) {
         err << error->message.toStdString() << '\n';
         return 1;

@@ -22,13 +22,13 @@ bool Contains(const std::vector<std::string>& items, const std::string& text)
 
 bool LoadNetworkOrFail(const std::string& path, WorkingState& state, std::ostream& err)
 {
-    auto opened = OpenRoadDatabase(QString::fromStdString(path), kConnection);
+    auto opened = OpenRoadDatabaseOrFail(QString::fromStdString(path), kConnection);
     if (auto* error = std::get_if<StorageError>(&opened)) {
         err << error->message.toStdString() << '\n';
         return false;
     }
     RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRows(database, kRoadCount);
+    auto rows = ReadRoadRowsOrFail(database, kRoadCount);
     CloseRoadDatabase(database);
     if (auto* error = std::get_if<StorageError>(&rows)) {
         err << error->message.toStdString() << '\n';

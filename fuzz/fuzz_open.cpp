@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
     file.close();
 
-    auto opened = OpenRoadDatabase(input_path, QStringLiteral("fuzz"));
+    auto opened = OpenRoadDatabaseOrFail(input_path, QStringLiteral("fuzz"));
     if (const auto* error = std::get_if<StorageError>(&opened)) {
         Check(!error->message.isEmpty());
         return 0;
     }
     RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRows(database, kRoadCount);
+    auto rows = ReadRoadRowsOrFail(database, kRoadCount);
     CloseRoadDatabase(database);
     if (const auto* error = std::get_if<StorageError>(&rows)) {
         Check(!error->message.isEmpty());

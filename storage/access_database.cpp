@@ -4,30 +4,26 @@
 #include "access_table_model.h"
 #include "road_table_sql.h"
 
-namespace {
-
-}  // namespace
-
 // Reading no rows still makes the reader find table "1" and its columns, which is where a
 // missing table or a damaged catalog shows itself.
-Result<RoadDatabase> OpenAccessRoadDatabase(const QString& path)
+Result<RoadDatabase> OpenAccessRoadDatabaseOrFail(const QString& path)
 {
-    auto read = ReadAccessRows(path, kRoadTable, 0, 0);
+    auto read = ReadAccessRowsOrFail(path, kRoadTable, 0, 0);
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return RoadDatabase{path, QString(), DatabaseFormat::Access, {}};
 }
 
-Result<RoadTable> ReadAccessRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadAccessRoadRowsOrFail(const RoadDatabase& database, int max_rows)
 {
-    auto read = ReadAccessRows(database.path, kRoadTable, 0, std::max(max_rows, 0));
+    auto read = ReadAccessRowsOrFail(database.path, kRoadTable, 0, std::max(max_rows, 0));
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return ToRoadTable(std::get<AccessRows>(read));
 }
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
-                                                                           QObject* parent)
+Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                     QObject* parent)
 {
     auto model = std::make_unique<AccessTableModel>(parent, database.path);
     if (auto problem = model->LoadOrFail())

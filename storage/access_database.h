@@ -5,9 +5,9 @@
 #include "grid_table_model.h"
 #include "road_database.h"
 
-Result<RoadDatabase> OpenAccessRoadDatabase(const QString& path);
+Result<RoadDatabase> OpenAccessRoadDatabaseOrFail(const QString& path);
 
-Result<RoadTable> ReadAccessRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadAccessRoadRowsOrFail(const RoadDatabase& database, int max_rows);
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
-                                                                           QObject* parent);
+Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                     QObject* parent);

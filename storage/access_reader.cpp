@@ -28,8 +28,8 @@ QString AccessReaderProgram()
     return QFileInfo(reader).isExecutable() ? reader : QString();
 }
 
-Result<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
-                                                               const AccessReaderOptions& options)
+Result<std::vector<std::string>, AccessError> ListAccessTablesOrFail(const QString& path,
+                                                                     const AccessReaderOptions& options)
 {
     auto run = RunReaderOrFail(path, {QStringLiteral("tables"), path}, options);
     if (auto* error = std::get_if<AccessError>(&run))
@@ -40,9 +40,9 @@ Result<std::vector<std::string>, AccessError> ListAccessTables(const QString& pa
     return tables;
 }
 
-Result<AccessRows, AccessError> ReadAccessRows(const QString& path, const std::string& table,
-                                               std::int64_t offset, std::int64_t limit,
-                                               const AccessReaderOptions& options)
+Result<AccessRows, AccessError> ReadAccessRowsOrFail(const QString& path, const std::string& table,
+                                                     std::int64_t offset, std::int64_t limit,
+                                                     const AccessReaderOptions& options)
 {
     const QStringList arguments{QStringLiteral("read"), path, QString::fromStdString(table),
                                 QString::number(std::max<std::int64_t>(offset, 0)),

@@ -55,14 +55,14 @@ inline constexpr const char* kAccessReaderName = "roadfinder-mdb-reader";
 QString AccessReaderProgram();
 
 // The names of the file's user tables (system tables left out), in catalog order.
-Result<std::vector<std::string>, AccessError> ListAccessTables(const QString& path,
-                                                               const AccessReaderOptions& options = {});
+Result<std::vector<std::string>, AccessError> ListAccessTablesOrFail(const QString& path,
+                                                                     const AccessReaderOptions& options = {});
 
 // Rows offset .. offset+limit-1 of `table` (matched exactly) in the file's stored order, with
 // every column. The reader stops after the last row asked for.
-Result<AccessRows, AccessError> ReadAccessRows(const QString& path, const std::string& table,
-                                               std::int64_t offset, std::int64_t limit,
-                                               const AccessReaderOptions& options = {});
+Result<AccessRows, AccessError> ReadAccessRowsOrFail(const QString& path, const std::string& table,
+                                                     std::int64_t offset, std::int64_t limit,
+                                                     const AccessReaderOptions& options = {});
 
 // The index of `name` in `tables`, compared exactly (case-sensitively); nullopt when absent.
 std::optional<std::size_t> FindAccessTable(const std::vector<std::string>& tables, const std::string& name);

@@ -31,7 +31,7 @@ AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int fir
 
 Result<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
 {
-    return ReadAccessRows(path_, kRoadTable, std::int64_t(rows_.size()), limit);
+    return ReadAccessRowsOrFail(path_, kRoadTable, std::int64_t(rows_.size()), limit);
 }
 
 Status AccessTableModel::LoadOrFail()

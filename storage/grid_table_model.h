@@ -80,5 +80,4 @@ signals:
 
 // The grid's model for the road table of `database`, loaded with its first page; the
 // reason when the table cannot be shown.
-[[nodiscard]] std::variant<std::unique_ptr<GridTableModel>, QString> MakeGridModel(
-    const RoadDatabase& database, QObject* parent);
+Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database, QObject* parent);

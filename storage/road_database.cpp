@@ -66,14 +66,14 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
 }
 
 // The database's kind is decided here, once; everything after follows the kind's own file.
-Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connection_name)
+Result<RoadDatabase> OpenRoadDatabaseOrFail(const QString& path, const QString& connection_name)
 {
     if (IsServerLocation(path))
-        return OpenServerRoadDatabase(path, connection_name);
+        return OpenServerRoadDatabaseOrFail(path, connection_name);
     const DatabaseFormat format = DetectDatabaseFormat(path);
     switch (format) {
-    case DatabaseFormat::Access: return OpenAccessRoadDatabase(path);
-    case DatabaseFormat::SQLite: return OpenSqliteRoadDatabase(path, connection_name);
+    case DatabaseFormat::Access: return OpenAccessRoadDatabaseOrFail(path);
+    case DatabaseFormat::SQLite: return OpenSqliteRoadDatabaseOrFail(path, connection_name);
     case DatabaseFormat::Missing:
     case DatabaseFormat::Unreadable:
     case DatabaseFormat::Unknown:
@@ -82,17 +82,16 @@ Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connec
     return StorageError{FormatProblem(path, format)};
 }
 
-Result<RoadTable> ReadRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadRoadRowsOrFail(const RoadDatabase& database, int max_rows)
 {
     if (database.format == DatabaseFormat::Access)
-        return ReadAccessRoadRows(database, max_rows);
+        return ReadAccessRoadRowsOrFail(database, max_rows);
     if (database.format == DatabaseFormat::Server)
-        return ReadServerRoadRows(database, max_rows);
-    return ReadSqliteRoadRows(database, max_rows);
+        return ReadServerRoadRowsOrFail(database, max_rows);
+    return ReadSqliteRoadRowsOrFail(database, max_rows);
 }
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database,
-                                                                     QObject* parent)
+Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database, QObject* parent)
 {
     if (database.format == DatabaseFormat::Access)
         return MakeAccessGridModel(database, parent);

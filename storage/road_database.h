@@ -36,13 +36,13 @@ std::optional<FileIdentity> FileIdentityOf(const QString& path);
 // A database path as messages show it: absolute, in the system's separators.
 QString ShownDatabasePath(const QString& path);
 
-// An open road database. An SQLite file is read afresh by each ReadRoadRows; the grid's
+// An open road database. An SQLite file is read afresh by each ReadRoadRowsOrFail; the grid's
 // QSqlDatabase connection (driver QSQLITE) is registered under `connection_name` when the grid
 // is made, and removed by CloseRoadDatabase. An Access file has no connection (its
-// `connection_name` is empty) and is read afresh by each ReadRoadRows. A connection's
+// `connection_name` is empty) and is read afresh by each ReadRoadRowsOrFail. A connection's
 // databaseName() is a "file:" URI, not `path`: use `path` to show or reopen the file.
 struct RoadDatabase {
-    QString path;             // as given to OpenRoadDatabase
+    QString path;             // as given to OpenRoadDatabaseOrFail
     QString connection_name;  // empty once closed
     DatabaseFormat format = DatabaseFormat::Unknown;
     FileIdentity opened;  // the file as it was opened (SQLite); zero when not known
@@ -52,13 +52,13 @@ struct RoadDatabase {
 // file and never scans the whole table: a table of 1,000,000 rows opens as fast as one of
 // six. An empty `connection_name` means Qt's default connection. Fails if that connection
 // name is already registered. On failure no connection stays registered.
-Result<RoadDatabase> OpenRoadDatabase(const QString& path, const QString& connection_name);
+Result<RoadDatabase> OpenRoadDatabaseOrFail(const QString& path, const QString& connection_name);
 
 // The first `max_rows` rows of table "1" (none when max_rows <= 0), every column in the
 // table's order under its declared name, rows in stored order (rowid; a WITHOUT ROWID table
 // in its primary key's order). Reads no more rows than asked for. Each value's kind is
 // SQLite's own type of that value, not the column's declared type.
-Result<RoadTable> ReadRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadRoadRowsOrFail(const RoadDatabase& database, int max_rows);
 
 // Closes and removes the connection; harmless when already closed. Every QSqlQuery and
 // QSqlTableModel on the connection must be destroyed first.

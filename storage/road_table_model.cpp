@@ -49,7 +49,7 @@ QString RoadTableModel::Shown(const QString& what) const
     return what.arg(ShownDatabasePath(file_.path));
 }
 
-Status RoadTableModel::ReadShape()
+Status RoadTableModel::ReadShapeOrFail()
 {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
@@ -78,9 +78,9 @@ Status RoadTableModel::ReadShape()
     return std::nullopt;
 }
 
-Status RoadTableModel::SelectRoadTable()
+Status RoadTableModel::SelectRoadTableOrFail()
 {
-    if (auto problem = ReadShape())
+    if (auto problem = ReadShapeOrFail())
         return problem;
     read_only_ = ReadOnlyAtOpen();
     // Each statement waits this long for another program's lock, so that the window keeps

@@ -23,7 +23,7 @@ public:
     RoadTableModel(QObject* parent, const QSqlDatabase& database, const FileIdentity& file = {});
 
     // Reads the table's shape and its first page; the reason when it cannot.
-    Status SelectRoadTable();
+    Status SelectRoadTableOrFail();
 
     int fieldIndex(const QString& column) const { return int(shape_.columns.indexOf(column)); }
     const StoredRow& RowAsRead(int row) const { return rows_[size_t(row)].as_read; }
@@ -54,7 +54,7 @@ public:
 protected:
     // What a table on a server does differently (server_table_model.h); a file is the default.
     virtual const SqlDialect& Dialect() const { return SqliteDialect(); }
-    virtual Status ReadShape();
+    virtual Status ReadShapeOrFail();
     virtual std::optional<QString> ReadOnlyAtOpen() const;
     // Changes whenever another connection has committed.
     virtual QVariant ReadChangeCounter() const;

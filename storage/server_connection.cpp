@@ -215,7 +215,7 @@ QString DescribeServerLocation(const QString& uri)
     return parsed.problem.isEmpty() ? Describe(parsed.keywords) : QStringLiteral("PostgreSQL 伺服器");
 }
 
-std::optional<StorageError> ConnectToServer(const QString& uri, const QString& connection_name)
+BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QString& connection_name)
 {
     const ParsedUri parsed = ParseUri(uri);
     if (!parsed.problem.isEmpty())

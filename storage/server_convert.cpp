@@ -53,20 +53,20 @@ QVariant Bound(const CellValue& cell, const ColumnKinds& kinds)
     return QVariant();
 }
 
-Result<RoadTable> ReadWholeFile(const QString& file)
+Result<RoadTable> ReadWholeFileOrFail(const QString& file)
 {
-    auto opened = OpenRoadDatabase(file, QLatin1String(kSourceConnection));
+    auto opened = OpenRoadDatabaseOrFail(file, QLatin1String(kSourceConnection));
     if (auto* error = std::get_if<StorageError>(&opened))
         return *error;
     RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRows(database, std::numeric_limits<int>::max());
+    auto rows = ReadRoadRowsOrFail(database, std::numeric_limits<int>::max());
     CloseRoadDatabase(database);
     return rows;
 }
 
 // Every value must reach the server as it is: a value the file's reader could not render (a
 // blob in an SQLite file) stops the move instead of arriving empty.
-std::variant<std::vector<ColumnKinds>, StorageError> KindsOf(const RoadTable& table, const QString& file)
+Result<std::vector<ColumnKinds>> KindsOfOrFail(const RoadTable& table, const QString& file)
 {
     std::vector<ColumnKinds> kinds(table.columns.size());
     for (size_t r = 0; r < table.rows.size(); ++r) {
@@ -204,16 +204,16 @@ QString LiveUpdateSql()
         .arg(QLatin1String(kRoadTableChannel), QLatin1String(kRoadTableSql));
 }
 
-Result<ServerConvertOutcome> ConvertToServerTable(const QString& file, const QString& uri)
+Result<ServerConvertOutcome> ConvertToServerTableOrFail(const QString& file, const QString& uri)
 {
-    const auto read = ReadWholeFile(file);
+    const auto read = ReadWholeFileOrFail(file);
     if (const auto* error = std::get_if<StorageError>(&read))
         return *error;
     const RoadTable& table = std::get<RoadTable>(read);
-    const auto kinds = KindsOf(table, file);
+    const auto kinds = KindsOfOrFail(table, file);
     if (const auto* error = std::get_if<StorageError>(&kinds))
         return *error;
-    if (auto error = ConnectToServer(uri, QLatin1String(kServerConnection)))
+    if (auto error = ConnectToServerOrFail(uri, QLatin1String(kServerConnection)))
         return *error;
     Result<ServerConvertOutcome> result;
     {

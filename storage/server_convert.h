@@ -13,7 +13,7 @@ struct ServerConvertOutcome {
 // `file`, nulls kept, plus a primary key column that keeps the file's row order; all in one
 // transaction. Refuses when the server already has a table "1". Also installs the trigger that
 // tells other windows about changes, or hands its SQL back when the account may not.
-Result<ServerConvertOutcome> ConvertToServerTable(const QString& file, const QString& uri);
+Result<ServerConvertOutcome> ConvertToServerTableOrFail(const QString& file, const QString& uri);
 
 // The SQL that makes every change to table "1" send a notification on the channel the grid listens on.
 QString LiveUpdateSql();

@@ -27,7 +27,7 @@ QString QuotedIdentifier(const QString& name)
            QLatin1Char('"');
 }
 
-Result<bool> TableExists(const QSqlDatabase& db, const QString& uri)
+Result<bool> TableExistsOrFail(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
     if (!query.exec(
@@ -58,9 +58,9 @@ CellValue ToCellValue(const QVariant& value)
     }
 }
 
-Result<RoadTable> ReadRows(const QSqlDatabase& db, const QString& uri, int max_rows)
+Result<RoadTable> ReadRowsOrFail(const QSqlDatabase& db, const QString& uri, int max_rows)
 {
-    const auto order = ServerRowOrder(db, uri);
+    const auto order = ServerRowOrderOrFail(db, uri);
     if (const auto* error = std::get_if<StorageError>(&order))
         return *error;
     QSqlQuery query(db);
@@ -90,7 +90,7 @@ Result<RoadTable> ReadRows(const QSqlDatabase& db, const QString& uri, int max_r
 
 }  // namespace
 
-Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
+Result<QString> ServerRowOrderOrFail(const QSqlDatabase& db, const QString& uri)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -101,7 +101,7 @@ Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
         columns << QuotedIdentifier(query.value(0).toString());
     if (!columns.isEmpty())
         return columns.join(QLatin1String(", "));
-    const auto exists = TableExists(db, uri);
+    const auto exists = TableExistsOrFail(db, uri);
     if (const auto* error = std::get_if<StorageError>(&exists))
         return *error;
     if (!std::get<bool>(exists))
@@ -115,7 +115,7 @@ Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri)
             .arg(DescribeServerLocation(uri))};
 }
 
-Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& connection_name)
+Result<RoadDatabase> OpenServerRoadDatabaseOrFail(const QString& uri, const QString& connection_name)
 {
     RoadDatabase database;
     database.path = uri;
@@ -123,9 +123,9 @@ Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& c
     database.format = DatabaseFormat::Server;
     if (database.connection_name.isEmpty())
         database.connection_name = QString::fromLatin1(QSqlDatabase::defaultConnection);
-    if (auto error = ConnectToServer(uri, database.connection_name))
+    if (auto error = ConnectToServerOrFail(uri, database.connection_name))
         return *error;
-    const auto order = ServerRowOrder(QSqlDatabase::database(database.connection_name, false), uri);
+    const auto order = ServerRowOrderOrFail(QSqlDatabase::database(database.connection_name, false), uri);
     if (const auto* error = std::get_if<StorageError>(&order)) {
         const StorageError copy = *error;
         CloseRoadDatabase(database);
@@ -134,23 +134,23 @@ Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& c
     return database;
 }
 
-Result<RoadTable> ReadServerRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadServerRoadRowsOrFail(const RoadDatabase& database, int max_rows)
 {
     const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
     if (!db.isOpen())
         return StorageError{
             QStringLiteral("%1沒有開啟，無法讀取資料表「1」。").arg(DescribeServerLocation(database.path))};
-    return ReadRows(db, database.path, max_rows);
+    return ReadRowsOrFail(db, database.path, max_rows);
 }
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
-                                                                           QObject* parent)
+Result<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
+                                                                     QObject* parent)
 {
     const QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
     if (!db.isOpen())
         return QStringLiteral("%1沒有開啟。").arg(DescribeServerLocation(database.path));
     auto model = std::make_unique<ServerTableModel>(parent, db, database.path);
-    if (auto problem = model->SelectRoadTable())
+    if (auto problem = model->SelectRoadTableOrFail())
         return *problem;
     return std::unique_ptr<GridTableModel>(std::move(model));
 }

@@ -20,22 +20,22 @@ QString DescribeServerLocation(const QString& uri);
 // Registers a QPSQL connection under `connection_name` and opens it. The URI's options go to libpq
 // as they are (sslmode, sslrootcert, ...). On failure nothing stays registered and the message
 // says which server, port and database and what failed: unreachable, login, missing database.
-[[nodiscard]] std::optional<StorageError> ConnectToServer(const QString& uri, const QString& connection_name);
+BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QString& connection_name);
 
 // Connects and checks that table "1" exists and has a primary key, which gives the rows their order.
-Result<RoadDatabase> OpenServerRoadDatabase(const QString& uri, const QString& connection_name);
+Result<RoadDatabase> OpenServerRoadDatabaseOrFail(const QString& uri, const QString& connection_name);
 
 // The first `max_rows` rows in primary-key order, every column under its name. Integer columns
 // give integers, floating and numeric columns reals, text columns text.
-Result<RoadTable> ReadServerRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadServerRoadRowsOrFail(const RoadDatabase& database, int max_rows);
 
 // The grid's model over the server's table "1", on the database's own connection.
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
-                                                                           QObject* parent);
+Result<std::unique_ptr<GridTableModel>, QString> MakeServerGridModel(const RoadDatabase& database,
+                                                                     QObject* parent);
 
 // The ORDER BY list that gives the rows their order: the primary key's columns, quoted, in key
 // order. Fails, saying what to add, when the table is missing or has no primary key.
-Result<QString> ServerRowOrder(const QSqlDatabase& db, const QString& uri);
+Result<QString> ServerRowOrderOrFail(const QSqlDatabase& db, const QString& uri);
 
 // One of the server's errors as a Traditional Chinese sentence naming the server and the table.
 QString DescribeServerError(const QString& uri, const QSqlError& error);

@@ -69,9 +69,9 @@ void ServerTableModel::Listen()
 }
 
 // The column list, declared types and key from the catalog: a server table has no rowid.
-Status ServerTableModel::ReadShape()
+Status ServerTableModel::ReadShapeOrFail()
 {
-    const auto order = ServerRowOrder(db_, uri_);  // says what is missing: the table or its key
+    const auto order = ServerRowOrderOrFail(db_, uri_);  // says what is missing: the table or its key
     if (const auto* error = std::get_if<StorageError>(&order))
         return error->message;
     QSqlQuery query(db_);

@@ -21,7 +21,7 @@ public:
 
 protected:
     const SqlDialect& Dialect() const override;
-    Status ReadShape() override;
+    Status ReadShapeOrFail() override;
     std::optional<QString> ReadOnlyAtOpen() const override;
     QVariant ReadChangeCounter() const override;
     RowWrite Failure(int row, const QSqlError& error) override;

@@ -34,7 +34,7 @@ QString NotOpenProblem(const RoadDatabase& database)
 
 }  // namespace
 
-Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& connection_name)
+Result<RoadDatabase> OpenSqliteRoadDatabaseOrFail(const QString& path, const QString& connection_name)
 {
     RoadDatabase database{path, connection_name, DatabaseFormat::SQLite, {}};
     if (database.connection_name.isEmpty())
@@ -48,7 +48,7 @@ Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& 
     return database;
 }
 
-Result<RoadTable> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows)
+Result<RoadTable> ReadSqliteRoadRowsOrFail(const RoadDatabase& database, int max_rows)
 {
     if (database.connection_name.isEmpty())
         return StorageError{QStringLiteral("資料庫檔案「%1」沒有開啟，無法讀取資料表「1」。")
@@ -83,8 +83,8 @@ Result<QSqlDatabase> SqliteConnectionOrFail(const RoadDatabase& database)
     return StorageError{problem};
 }
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
-                                                                           QObject* parent)
+Result<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
+                                                                     QObject* parent)
 {
     auto connected = SqliteConnectionOrFail(database);
     if (auto* error = std::get_if<StorageError>(&connected))
@@ -93,7 +93,7 @@ std::variant<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const
     if (file.path.isEmpty())
         file.path = database.path;
     auto model = std::make_unique<RoadTableModel>(parent, std::get<QSqlDatabase>(connected), file);
-    if (auto problem = model->SelectRoadTable())
+    if (auto problem = model->SelectRoadTableOrFail())
         return *problem;
     return std::unique_ptr<GridTableModel>(std::move(model));
 }

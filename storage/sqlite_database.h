@@ -8,13 +8,13 @@
 #include <QSqlDatabase>
 
 // Checks the file and keeps the connection name for the grid; no Qt connection is made yet.
-Result<RoadDatabase> OpenSqliteRoadDatabase(const QString& path, const QString& connection_name);
+Result<RoadDatabase> OpenSqliteRoadDatabaseOrFail(const QString& path, const QString& connection_name);
 
-Result<RoadTable> ReadSqliteRoadRows(const RoadDatabase& database, int max_rows);
+Result<RoadTable> ReadSqliteRoadRowsOrFail(const RoadDatabase& database, int max_rows);
 
 // The open database's Qt connection, made under its connection name the first time it is
 // asked for (the grid, once the window is on screen) and removed by CloseRoadDatabase.
 Result<QSqlDatabase> SqliteConnectionOrFail(const RoadDatabase& database);
 
-std::variant<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
-                                                                           QObject* parent);
+Result<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
+                                                                     QObject* parent);

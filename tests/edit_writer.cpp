@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         std::fputs("usage: edit_writer DB FIRST COUNT\n", stderr);
         return 2;
     }
-    auto opened = OpenRoadDatabase(arguments[1], QStringLiteral("writer"));
+    auto opened = OpenRoadDatabaseOrFail(arguments[1], QStringLiteral("writer"));
     if (const auto* error = std::get_if<StorageError>(&opened)) {
         std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(error->message));
         return 1;
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         RoadTableModel model(nullptr, std::get<QSqlDatabase>(connected));
-        if (auto problem = model.SelectRoadTable()) {
+        if (auto problem = model.SelectRoadTableOrFail()) {
             std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(*problem));
             status = 1;
         } else {

@@ -10,11 +10,11 @@
 // The first `max_rows` rows of the file's table "1", or what stopped the open or the read.
 inline Result<RoadTable> ReadTableAt(const QString& path, int max_rows)
 {
-    auto opened = OpenRoadDatabase(path, QStringLiteral("read-table"));
+    auto opened = OpenRoadDatabaseOrFail(path, QStringLiteral("read-table"));
     if (auto* error = std::get_if<StorageError>(&opened))
         return *error;
     auto& database = std::get<RoadDatabase>(opened);
-    auto table = ReadRoadRows(database, max_rows);
+    auto table = ReadRoadRowsOrFail(database, max_rows);
     CloseRoadDatabase(database);
     return table;
 }

@@ -185,9 +185,9 @@ void TestAccess::standardFormats_data()
 void TestAccess::standardFormats()
 {
     QFETCH(QString, file);
-    const auto tables = ValueOrFail(ListAccessTables(DataFile(file)));
+    const auto tables = ValueOrFail(ListAccessTablesOrFail(DataFile(file)));
     QCOMPARE(tables, std::vector<std::string>{"1"});
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "1", 0, 6));
+    const AccessRows rows = ValueOrFail(ReadAccessRowsOrFail(DataFile(file), "1", 0, 6));
     QCOMPARE(ColumnsOf(rows), QStringList({"number:Long Integer", "roadname:Text", "road_numeral:Double",
                                            "an_road_numeral:Double", "vw:Double", "an_vw:Double"}));
     CompareRows(rows.rows, kStandardRows);
@@ -199,7 +199,7 @@ void TestAccess::standardFormats()
 
 void TestAccess::typesFixture()
 {
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile("db2-types.mdb"), "1", 0, 6));
+    const AccessRows rows = ValueOrFail(ReadAccessRowsOrFail(DataFile("db2-types.mdb"), "1", 0, 6));
     QCOMPARE(ColumnsOf(rows),
              QStringList({"Number:Integer", "RoadName:Text", "note:Memo", "Road_Numeral:Long Integer",
                           "AN_ROAD_NUMERAL:Long Integer", "VW:Single", "An_Vw:Currency"}));
@@ -224,7 +224,8 @@ void TestAccess::typesFixture()
 
 void TestAccess::fractionNulls()
 {
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile("db2-fraction-nulls.mdb"), "1", 0, 100));
+    const AccessRows rows =
+        ValueOrFail(ReadAccessRowsOrFail(DataFile("db2-fraction-nulls.mdb"), "1", 0, 100));
     Rows expected = kStandardRows;
     expected[1][2] = R(2.5);
     expected[2][2] = R(0.4);
@@ -255,7 +256,7 @@ void TestAccess::fixtureShapes()
     QFETCH(QString, file);
     QFETCH(QStringList, columns);
     QFETCH(int, row_count);
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "1", 0, 6));
+    const AccessRows rows = ValueOrFail(ReadAccessRowsOrFail(DataFile(file), "1", 0, 6));
     QCOMPARE(QString::fromStdString(ToRoadTable(rows).columns.front()), columns.front());
     QStringList names;
     for (const auto& c : rows.columns)
@@ -276,9 +277,9 @@ void TestAccess::realTable1_data()
 void TestAccess::realTable1()
 {
     QFETCH(QString, file);
-    QCOMPARE(ValueOrFail(ListAccessTables(DataFile(file))),
+    QCOMPARE(ValueOrFail(ListAccessTablesOrFail(DataFile(file))),
              (std::vector<std::string>{"Table1", "Table2", "Table3", "Table4"}));
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "Table1", 0, 10));
+    const AccessRows rows = ValueOrFail(ReadAccessRowsOrFail(DataFile(file), "Table1", 0, 10));
     QCOMPARE(rows.rows.size(), std::size_t{2});
     auto by_key = ByKey(rows);
     QCOMPARE(DescribeRow(by_key["a"]),
@@ -286,7 +287,7 @@ void TestAccess::realTable1()
     QCOMPARE(DescribeRow(by_key["abcdefg"]),
              DescribeRow({T("abcdefg"), T("hijklmnop"), I(2), I(222), I(333333333), R(444.555),
                           O("1974-09-21 00:00:00"), R(3.5), O("1")}));
-    const AccessRows replication = ValueOrFail(ReadAccessRows(DataFile(file), "Table4", 0, 10));
+    const AccessRows replication = ValueOrFail(ReadAccessRowsOrFail(DataFile(file), "Table4", 0, 10));
     QCOMPARE(ColumnsOf(replication), QStringList({"name:Text", "data:Replication ID"}));
     QCOMPARE(replication.columns.at(1).kind, CellValue::Kind::Other);
 }
@@ -301,7 +302,7 @@ void TestAccess::realIgnoreNulls_data()
 void TestAccess::realIgnoreNulls()
 {
     QFETCH(QString, file);
-    const AccessRows rows = ValueOrFail(ReadAccessRows(DataFile(file), "TableIgnoreNulls2", 0, 100));
+    const AccessRows rows = ValueOrFail(ReadAccessRowsOrFail(DataFile(file), "TableIgnoreNulls2", 0, 100));
     QCOMPARE(rows.rows.size(), std::size_t{11});
     const std::map<std::string, std::vector<CellValue>> expected = {
         {"row0", {T("row0"), T("stuff"), I(13)}},
@@ -340,7 +341,7 @@ void TestAccess::offsetAndLimit()
     QFETCH(QList<int>, numbers);
     QFETCH(int, fetched);
     const AccessRows rows =
-        ValueOrFail(ReadAccessRows(DataFile("db2-fraction-nulls.mdb"), "1", offset, limit));
+        ValueOrFail(ReadAccessRowsOrFail(DataFile("db2-fraction-nulls.mdb"), "1", offset, limit));
     QList<int> actual;
     for (const auto& row : rows.rows)
         actual << int(row.at(0).integer);
@@ -376,7 +377,7 @@ void TestAccess::jet3Text()
     file.replace(at, bytes.size(), bytes);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("big5.mdb"), file);
-    const auto result = ReadAccessRows(path, "Table1", 0, 10);
+    const auto result = ReadAccessRowsOrFail(path, "Table1", 0, 10);
     if (!text.isEmpty()) {
         const auto rows = ByKey(ValueOrFail(result));
         QCOMPARE(QString::fromStdString(rows.at("abcdefg").at(1).text), text);
@@ -411,8 +412,8 @@ void TestAccess::damagedFiles()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("db2.mdb"), bytes);
-    const auto tables = ListAccessTables(path);
-    const auto rows = ReadAccessRows(path, "1", 0, 6);
+    const auto tables = ListAccessTablesOrFail(path);
+    const auto rows = ReadAccessRowsOrFail(path, "1", 0, 6);
     QVERIFY(std::holds_alternative<AccessError>(tables) || std::holds_alternative<AccessError>(rows));
     const AccessError error = std::holds_alternative<AccessError>(rows) ? std::get<AccessError>(rows)
                                                                         : std::get<AccessError>(tables);
@@ -449,7 +450,7 @@ void TestAccess::libmdbFailures()
     const QString path = WriteFile(dir, QStringLiteral("db2.mdb"), bytes);
     AccessReaderOptions options;
     options.time_limit_ms = 1000;
-    const AccessError error = ErrorOrFail(ReadAccessRows(path, table, 0, 6, options));
+    const AccessError error = ErrorOrFail(ReadAccessRowsOrFail(path, table, 0, 6, options));
     QCOMPARE(error.kind, AccessErrorKind::Damaged);
     QVERIFY2(error.message.contains(says) && error.message.contains(path), qPrintable(error.message));
 }
@@ -489,7 +490,7 @@ void TestAccess::refusedFiles()
         bytes[at] = char(bytes[at] ^ password_byte[0]);
         path = WriteFile(dir, QStringLiteral("locked.mdb"), bytes);
     }
-    const AccessError error = ErrorOrFail(ReadAccessRows(path, table, 0, 6));
+    const AccessError error = ErrorOrFail(ReadAccessRowsOrFail(path, table, 0, 6));
     QVERIFY2(error.kind == kind, qPrintable(error.message));
     QVERIFY2(error.message.contains(path), qPrintable(error.message));
     if (kind == AccessErrorKind::TableMissing)
@@ -522,7 +523,8 @@ void TestAccess::misbehavingReader()
     options.reader_program =
         script.isEmpty() ? dir.filePath(QStringLiteral("absent")) : WriteScript(dir, script);
     options.time_limit_ms = 500;
-    const AccessError error = ErrorOrFail(ReadAccessRows(DataFile("db2-access2000.mdb"), "1", 0, 6, options));
+    const AccessError error =
+        ErrorOrFail(ReadAccessRowsOrFail(DataFile("db2-access2000.mdb"), "1", 0, 6, options));
     QVERIFY2(error.kind == kind, qPrintable(error.message));
     QVERIFY2(error.message.contains(says), qPrintable(error.message));
     QVERIFY2(error.message.contains(DataFile("db2-access2000.mdb")), qPrintable(error.message));

@@ -509,7 +509,7 @@ void TestMonkey::randomUse()
 
     // The core's own view of the same table, read before any grid edit.
     WorkingState oracle;
-    auto rows = ReadRoadRows(session->database, kRoadCount);
+    auto rows = ReadRoadRowsOrFail(session->database, kRoadCount);
     QVERIFY(std::holds_alternative<RoadTable>(rows));
     QCOMPARE(!LoadRoadNetwork(std::get<RoadTable>(rows), oracle), loads);
     // Each grid write would wait for the disk twice; durability is test_kill_during_edits' part.

@@ -122,7 +122,7 @@ private slots:
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.RowAsRead(2).rowid, QVariant(3LL));
         QVERIFY(model.setData(model.index(1, model.fieldIndex("vw")), QStringLiteral("5")));
@@ -138,7 +138,7 @@ private slots:
     {
         Connection c(MakeTable(), QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QStringList refusals;
         connect(&model, &RoadTableModel::ValueRefused, this, [&](const QString& m) { refusals << m; });
         const QModelIndex number = model.index(0, model.fieldIndex("number"));
@@ -162,7 +162,7 @@ private slots:
             QString());
         Connection c(path, QStringLiteral("m"));
         RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.rowCount(), 256);
         QVERIFY(model.canFetchMore());
         QCOMPARE(fixture::Sqlite3(path, "UPDATE \"1\" SET n = -n WHERE n = 600;"), QString());
@@ -186,7 +186,7 @@ private slots:
         {
             Connection c(keyed, QStringLiteral("k"));
             RoadTableModel model(nullptr, c.db());
-            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
             QCOMPARE(model.ReadOnlyReason(), std::nullopt);
             QCOMPARE(model.index(1, 2).data(), QVariant(2.0));  // ordered by (b, a)
             QVERIFY(model.setData(model.index(1, 2), QStringLiteral("7")));
@@ -202,7 +202,7 @@ private slots:
             QString());
         Connection c(unkeyed, QStringLiteral("u"));
         RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.ReadOnlyReason().has_value());
         QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("主鍵")));
@@ -232,7 +232,7 @@ private slots:
         const QString before = fixture::TableText(path);
         Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
         RoadTableModel model(nullptr, c.db());  // the file is not watched: the write itself must tell
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         std::unique_ptr<fixture::LockHolder> lock;
         QString typed = QStringLiteral("X");
         if (cause == QLatin1String("lock"))
@@ -265,7 +265,7 @@ private slots:
         if (!given.isEmpty()) {  // the run as nobody
             Connection c(given, QStringLiteral("m"));
             RoadTableModel model(nullptr, c.db(), FileIdentity{given, 0, 0});
-            QCOMPARE(model.SelectRoadTable(), std::nullopt);
+            QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
             QVERIFY(model.ReadOnlyReason().has_value());
             QVERIFY2(model.ReadOnlyReason()->contains(QStringLiteral("寫入權限")),
                      qPrintable(*model.ReadOnlyReason()));
@@ -298,7 +298,7 @@ private slots:
     {
         Connection c(MakeTable(), QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
         RoadTableModel model(nullptr, c.db());
-        QCOMPARE(model.SelectRoadTable(), std::nullopt);
+        QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QVERIFY(model.ReadOnlyReason().has_value());
         QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("唯讀")));
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));

@@ -120,8 +120,8 @@ void TestServer::convertKeepsOrderNullsAndKinds()
     QCOMPARE(TableLines("mixed", "road_order_2"),
              QStringList({"丙|3|2.5|x|1", "∅|∅|7|∅|2", "甲|-1|abc|1|3"}));
 
-    RoadDatabase database = std::get<RoadDatabase>(OpenRoadDatabase(uri, "kinds"));
-    const auto read = ReadRoadRows(database, 10);
+    RoadDatabase database = std::get<RoadDatabase>(OpenRoadDatabaseOrFail(uri, "kinds"));
+    const auto read = ReadRoadRowsOrFail(database, 10);
     CloseRoadDatabase(database);
     const RoadTable& table = std::get<RoadTable>(read);
     QCOMPARE(table.columns.front(), std::string("Road \"Name\""));
@@ -179,7 +179,7 @@ void TestServer::changesAreNotified()
 {
     const QString uri = NewDatabase("notified");
     QCOMPARE(RunCli({"--db", ROADFINDER_SAMPLE_DB, "convert", uri}).status, 0);
-    QVERIFY(!ConnectToServer(uri, "listener").has_value());
+    QVERIFY(!ConnectToServerOrFail(uri, "listener").has_value());
     {
         QSqlDatabase listener = QSqlDatabase::database("listener");
         QVERIFY(listener.driver()->hasFeature(QSqlDriver::EventNotifications));

@@ -18,7 +18,7 @@ struct Desk {
 
     Desk(const QString& uri, const QString& name)
     {
-        auto opened = OpenRoadDatabase(uri, name);
+        auto opened = OpenRoadDatabaseOrFail(uri, name);
         if (auto* error = std::get_if<StorageError>(&opened))
             qFatal("%s", qPrintable(error->message));
         database = std::get<RoadDatabase>(opened);

@@ -217,7 +217,7 @@ void TestStorage::detectsUnreadableFile()
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("this user reads files without read permission (root)");
     QCOMPARE(DetectDatabaseFormat(path), DatabaseFormat::Unreadable);
-    const auto result = OpenRoadDatabase(path, kConnection);
+    const auto result = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<StorageError>(result));
     QVERIFY(std::get<StorageError>(result).message.contains(Shown(path)));
 }
@@ -271,7 +271,7 @@ void TestStorage::refusesToOpen()
 {
     QFETCH(QString, path);
     QFETCH(QString, what);
-    const auto result = OpenRoadDatabase(path, kConnection);
+    const auto result = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<StorageError>(result));
     const QString message = std::get<StorageError>(result).message;
     QVERIFY2(message.contains(Shown(path)), qPrintable(message));
@@ -283,7 +283,7 @@ void TestStorage::neverCreatesMissingFile()
 {
     const QString path = Path(QStringLiteral("nothing-here/db2.mdb"));
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("nothing-here")));
-    QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabase(path, kConnection)));
+    QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabaseOrFail(path, kConnection)));
     QCOMPARE(QDir(dir_.filePath(QStringLiteral("nothing-here")))
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
@@ -295,13 +295,13 @@ void TestStorage::refusesConnectionNameInUse()
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection)
         .setDatabaseName(QStringLiteral("theirs"));
-    const auto result = OpenRoadDatabase(path, kConnection);
+    const auto result = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<StorageError>(result));
     QVERIFY(std::get<StorageError>(result).message.contains(kConnection));
     QCOMPARE(QSqlDatabase::database(kConnection, false).databaseName(), QStringLiteral("theirs"));
     QSqlDatabase::removeDatabase(kConnection);
 
-    auto opened = OpenRoadDatabase(path, QString());  // empty: Qt's default connection
+    auto opened = OpenRoadDatabaseOrFail(path, QString());  // empty: Qt's default connection
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
     QVERIFY(std::holds_alternative<QSqlDatabase>(SqliteConnectionOrFail(std::get<RoadDatabase>(opened))));
     QVERIFY(QSqlDatabase::database().isOpen());
@@ -317,7 +317,7 @@ void TestStorage::reportsLockedDatabase()
         const fixture::Connection other(path, QStringLiteral("locker"));
         QSqlQuery lock(other.db());
         QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        const auto result = OpenRoadDatabase(path, kConnection);
+        const auto result = OpenRoadDatabaseOrFail(path, kConnection);
         QVERIFY(std::holds_alternative<StorageError>(result));
         const QString message = std::get<StorageError>(result).message;
         QVERIFY2(message.contains(Shown(path)) && message.contains(QStringLiteral("鎖住")),
@@ -336,13 +336,13 @@ void TestStorage::opensWithoutScanningWholeTable()
              QString());
     const qint64 size = QFileInfo(path).size();
     QVERIFY(WriteBytes(path, QByteArray(PageSize(path), '\x5a'), size - PageSize(path)));
-    auto opened = OpenRoadDatabase(path, kConnection);
+    auto opened = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
     RoadDatabase& db = std::get<RoadDatabase>(opened);
-    const auto first = ReadRoadRows(db, 6);
+    const auto first = ReadRoadRowsOrFail(db, 6);
     QVERIFY(std::holds_alternative<RoadTable>(first));
     QCOMPARE(std::get<RoadTable>(first).rows.size(), size_t{6});
-    const auto all = ReadRoadRows(db, 10000);
+    const auto all = ReadRoadRowsOrFail(db, 10000);
     QVERIFY(std::holds_alternative<StorageError>(all));
     const QString message = std::get<StorageError>(all).message;
     QVERIFY2(message.contains(Shown(path)) && message.contains(QStringLiteral("損毀")), qPrintable(message));
@@ -361,7 +361,7 @@ void TestStorage::opensPathWithUnusualCharacters()
     QCOMPARE(std::get<RoadTable>(table).rows.size(), size_t{6});
 
     const QString missing = Path(folder + QStringLiteral("/missing.mdb"));
-    QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabase(missing, kConnection)));
+    QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabaseOrFail(missing, kConnection)));
     QVERIFY(!QFile::exists(missing));
 }
 
@@ -515,10 +515,10 @@ void TestStorage::reportsTableDroppedAfterOpening()
 {
     const QString path = Path(QStringLiteral("dropped.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
+    auto opened = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
     QCOMPARE(BuildDatabase(path, {QStringLiteral("DROP TABLE \"1\"")}), QString());
-    const auto table = ReadRoadRows(std::get<RoadDatabase>(opened), 6);
+    const auto table = ReadRoadRowsOrFail(std::get<RoadDatabase>(opened), 6);
     CloseRoadDatabase(std::get<RoadDatabase>(opened));
     QVERIFY(std::holds_alternative<StorageError>(table));
     const QString message = std::get<StorageError>(table).message;
@@ -529,12 +529,12 @@ void TestStorage::readingAfterCloseFails()
 {
     const QString path = Path(QStringLiteral("closed.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
-    auto opened = OpenRoadDatabase(path, kConnection);
+    auto opened = OpenRoadDatabaseOrFail(path, kConnection);
     QVERIFY(std::holds_alternative<RoadDatabase>(opened));
     RoadDatabase& db = std::get<RoadDatabase>(opened);
     CloseRoadDatabase(db);
     QVERIFY(!QSqlDatabase::contains(kConnection));
-    const auto table = ReadRoadRows(db, 6);
+    const auto table = ReadRoadRowsOrFail(db, 6);
     QVERIFY(std::holds_alternative<StorageError>(table));
     QVERIFY(std::get<StorageError>(table).message.contains(Shown(path)));
 }

@@ -212,7 +212,7 @@ void TestWindow::pickFillsDestinations()
 {
     auto session = StartShown(CopySample(dir_));
     QVERIFY(session);
-    auto rows = ReadRoadRows(session->database, kRoadCount);
+    auto rows = ReadRoadRowsOrFail(session->database, kRoadCount);
     WorkingState core;
     QVERIFY(!LoadRoadNetwork(std::get<RoadTable>(rows), core));
     auto* destinations = Control<QComboBox>(session, "ComboBox2");
