@@ -18,7 +18,7 @@ QLocale TypingLocale()
 
 // "2,500" is 2.5 to a German user and 2500 to an English one: a separator that is not the
 // locale's decimal point is a question to ask, not a number to guess.
-std::variant<double, QString> ParseNumber(const QString& column, const QString& text)
+Result<double, QString> ParseNumberOrFail(const QString& column, const QString& text)
 {
     const QLocale locale = TypingLocale();
     bool ok = false;
@@ -41,13 +41,13 @@ QString AsTypedText(const QVariant& value)
     return value.toString();
 }
 
-std::variant<QVariant, QString> FitInteger(const QString& column, const QString& text)
+Result<QVariant, QString> FitInteger(const QString& column, const QString& text)
 {
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok)
         return QVariant(whole);
-    auto number = ParseNumber(column, text);
+    auto number = ParseNumberOrFail(column, text);
     if (auto* refusal = std::get_if<QString>(&number))
         return *refusal;
     const double value = std::get<double>(number);
@@ -57,13 +57,13 @@ std::variant<QVariant, QString> FitInteger(const QString& column, const QString&
     return QVariant(qlonglong(value));
 }
 
-std::variant<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString& column, const QString& text)
+Result<QVariant, QString> FitNumber(ColumnAffinity affinity, const QString& column, const QString& text)
 {
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok && affinity == ColumnAffinity::Numeric)
         return QVariant(whole);
-    auto number = ParseNumber(column, text);
+    auto number = ParseNumberOrFail(column, text);
     if (auto* refusal = std::get_if<QString>(&number))
         return *refusal;
     return QVariant(std::get<double>(number));
@@ -101,8 +101,8 @@ ColumnAffinity AffinityOfDeclaredType(const QString& declared_type)
     return ColumnAffinity::Numeric;
 }
 
-std::variant<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,
-                                                 const QVariant& value)
+Result<QVariant, QString> FitValueToColumn(ColumnAffinity affinity, const QString& column,
+                                           const QVariant& value)
 {
     if (value.isNull())
         return QVariant();

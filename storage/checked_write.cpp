@@ -157,9 +157,10 @@ WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect, const T
     return InTransaction(db, dialect, sql, bound, false, !shape.rowid_name.isEmpty());
 }
 
-std::optional<StoredRow> ReadRowByIdentity(const QSqlDatabase& db, const SqlDialect& dialect,
-                                           const TableShape& shape, const StoredRow& as_read,
-                                           QSqlError& error)
+Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDatabase& db,
+                                                                    const SqlDialect& dialect,
+                                                                    const TableShape& shape,
+                                                                    const StoredRow& as_read)
 {
     QStringList terms;
     QVariantList bound;
@@ -176,13 +177,12 @@ std::optional<StoredRow> ReadRowByIdentity(const QSqlDatabase& db, const SqlDial
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     const QString sql =
         SelectRowsSql(shape) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-    if (!Run(query, sql, bound)) {
-        error = query.lastError();
-        return std::nullopt;
-    }
+    if (!Run(query, sql, bound))
+        return query.lastError();
     if (!query.next()) {
-        error = query.lastError();
-        return std::nullopt;
+        if (query.lastError().isValid())
+            return query.lastError();
+        return std::optional<StoredRow>();
     }
-    return StoredRowFromQuery(query, int(shape.columns.size()));
+    return std::optional<StoredRow>(StoredRowFromQuery(query, int(shape.columns.size())));
 }

@@ -3,6 +3,8 @@
 // checks, in its own transaction, that the row still holds every value the grid last read.
 // The SQL that differs between database kinds sits in SqlDialect. Qt Core + Sql only.
 
+#include "storage_result.h"
+
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -64,6 +66,7 @@ StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
                                     const TableShape& shape, const QMap<int, QVariant>& values);
 
 // The row with the identity of `as_read` as it is stored now: nothing when it is gone.
-[[nodiscard]] std::optional<StoredRow> ReadRowByIdentity(const QSqlDatabase& db, const SqlDialect& dialect,
-                                                         const TableShape& shape, const StoredRow& as_read,
-                                                         QSqlError& error);
+Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDatabase& db,
+                                                                    const SqlDialect& dialect,
+                                                                    const TableShape& shape,
+                                                                    const StoredRow& as_read);

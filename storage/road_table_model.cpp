@@ -87,9 +87,10 @@ Status RoadTableModel::SelectRoadTableOrFail()
     // repainting while the grid retries a write from a timer.
     QSqlQuery(db_).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
     change_counter_ = ReadChangeCounter();
-    std::vector<StoredRow> page;
-    if (auto problem = ReadPageOrFail(nullptr, 0, page))
-        return problem;
+    auto read = ReadPageOrFail(nullptr, 0);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return *problem;
+    std::vector<StoredRow>& page = std::get<std::vector<StoredRow>>(read);
     beginResetModel();
     rows_.clear();
     for (StoredRow& row : page)
@@ -101,7 +102,8 @@ Status RoadTableModel::SelectRoadTableOrFail()
 
 // Pages follow the stored order and start after the last row read, so no read is left
 // open between pages. A table with neither rowid nor key can only count.
-Status RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset, std::vector<StoredRow>& page) const
+Result<std::vector<StoredRow>, QString> RoadTableModel::ReadPageOrFail(const StoredRow* after,
+                                                                       int offset) const
 {
     QStringList order;
     QStringList after_names;
@@ -138,11 +140,12 @@ Status RoadTableModel::ReadPageOrFail(const StoredRow* after, int offset, std::v
         query.addBindValue(value);
     if (!query.exec())
         return ReadProblem(query.lastError());
+    std::vector<StoredRow> page;
     while (query.next())
         page.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
     if (query.lastError().isValid())
         return ReadProblem(query.lastError());
-    return std::nullopt;
+    return page;
 }
 
 Status RoadTableModel::RefreshOrFail()
@@ -150,9 +153,10 @@ Status RoadTableModel::RefreshOrFail()
     std::vector<StoredRow> fresh;
     bool exhausted = false;
     while (!exhausted && (fresh.empty() || fresh.size() < rows_.size())) {
-        std::vector<StoredRow> page;
-        if (auto problem = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()), page))
-            return problem;
+        auto read = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()));
+        if (const auto* problem = std::get_if<QString>(&read))
+            return *problem;
+        std::vector<StoredRow>& page = std::get<std::vector<StoredRow>>(read);
         exhausted = page.size() < size_t(kPageRows);
         for (StoredRow& row : page)
             fresh.push_back(std::move(row));
@@ -258,12 +262,13 @@ void RoadTableModel::fetchMore(const QModelIndex& parent)
         if (!row->is_new)
             last = &row->as_read;
     }
-    std::vector<StoredRow> page;
-    if (auto problem = ReadPageOrFail(last, int(rows_.size()), page)) {
+    auto read = ReadPageOrFail(last, int(rows_.size()));
+    if (const auto* problem = std::get_if<QString>(&read)) {
         exhausted_ = true;
         emit ReadFailed(*problem);
         return;
     }
+    std::vector<StoredRow>& page = std::get<std::vector<StoredRow>>(read);
     exhausted_ = page.size() < size_t(kPageRows);
     if (page.empty())
         return;

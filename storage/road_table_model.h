@@ -73,7 +73,7 @@ private:
         QString unwritten;          // why the edits are not stored yet; empty when no write failed
     };
 
-    Status ReadPageOrFail(const StoredRow* after, int offset, std::vector<StoredRow>& page) const;
+    Result<std::vector<StoredRow>, QString> ReadPageOrFail(const StoredRow* after, int offset) const;
     std::optional<QString> FileGoneReason() const;
     RowWrite RowNotAsRead(int row);
     void StoreRowAsWritten(int row, const StoredRow& identity);

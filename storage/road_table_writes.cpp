@@ -34,9 +34,10 @@ void RoadTableModel::SetUnwritten(int row, const QString& why)
 void RoadTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
 {
     GridRow& written = rows_[size_t(row)];
-    QSqlError error;
-    if (auto stored = ReadRowByIdentity(db_, Dialect(), shape_, identity, error)) {
-        written.as_read = *stored;
+    const auto read_back = ReadRowByIdentityOrFail(db_, Dialect(), shape_, identity);
+    const auto* stored = std::get_if<std::optional<StoredRow>>(&read_back);
+    if (stored && *stored) {
+        written.as_read = **stored;
     } else {
         for (auto edit = written.edits.begin(); edit != written.edits.end(); ++edit)
             written.as_read.values[edit.key()] = edit.value();
@@ -95,11 +96,10 @@ RowWrite RoadTableModel::Failure(int row, const QSqlError& error)
 // The check found the row not as read: say whether it changed or went.
 RowWrite RoadTableModel::RowNotAsRead(int row)
 {
-    QSqlError error;
-    const std::optional<StoredRow> stored =
-        ReadRowByIdentity(db_, Dialect(), shape_, rows_[size_t(row)].as_read, error);
-    if (!stored && error.isValid())
-        return Failure(row, error);
+    const auto read_back = ReadRowByIdentityOrFail(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
+    if (const auto* error = std::get_if<QSqlError>(&read_back))
+        return Failure(row, *error);
+    const std::optional<StoredRow>& stored = std::get<std::optional<StoredRow>>(read_back);
     RowWrite write;
     if (stored) {
         write.outcome = RowWrite::Outcome::Changed;

@@ -62,40 +62,31 @@ bool HasPasswordInUri(const QString& uri)
     return user_password.match(uri).hasMatch() || password_option.match(uri).hasMatch();
 }
 
-struct ParsedUri {
-    Keywords keywords;  // what the URI sets, libpq's names
-    QString problem;    // set when the URI cannot be used
-};
-
-ParsedUri ParseUri(const QString& uri)
+// What the URI sets, under libpq's names.
+Result<Keywords> ParseUriOrFail(const QString& uri)
 {
-    ParsedUri parsed;
     const Libpq* libpq = LoadLibpq();
-    if (!libpq) {
-        parsed.problem =
-            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 libpq（套件 libpq5）。");
-        return parsed;
-    }
-    if (HasPasswordInUri(uri)) {
-        parsed.problem = QStringLiteral(
-            "PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
-            "或服務檔（pg_service.conf）。");
-        return parsed;
-    }
+    if (!libpq)
+        return StorageError{
+            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 libpq（套件 libpq5）。")};
+    if (HasPasswordInUri(uri))
+        return StorageError{
+            QStringLiteral("PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
+                           "或服務檔（pg_service.conf）。")};
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
         libpq->conninfo_parse(uri.toUtf8().constData(), &error), libpq->conninfo_free);
     if (!options) {
-        parsed.problem = QStringLiteral("PostgreSQL 位址的格式不正確（%1）。")
-                             .arg(QString::fromUtf8(error ? error : "").trimmed());
+        const QString said = QString::fromUtf8(error ? error : "").trimmed();
         libpq->freemem(error);
-        return parsed;
+        return StorageError{QStringLiteral("PostgreSQL 位址的格式不正確（%1）。").arg(said)};
     }
+    Keywords keywords;
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
         if (option->val && *option->val)
-            parsed.keywords.emplace_back(option->keyword, option->val);
+            keywords.emplace_back(option->keyword, option->val);
     }
-    return parsed;
+    return keywords;
 }
 
 QByteArray Value(const Keywords& keywords, const char* name)
@@ -128,20 +119,15 @@ QString Effective(const Keywords& keywords, const char* name)
     return QString::fromUtf8(value);
 }
 
-struct ConnectOptionsText {
-    QString options;
-    QString problem;  // set when the URI cannot be passed on
-};
-
 // QPSQL appends its connect options to the conninfo string after turning every ';' into a space.
-ConnectOptionsText ConnectOptions(const Keywords& keywords)
+Result<QString> ConnectOptionsOrFail(const Keywords& keywords)
 {
     QStringList options;
     bool has_timeout = false;
     for (const auto& [key, value] : keywords) {
         if (value.contains(';'))
-            return {QString(), QStringLiteral("PostgreSQL 位址的「%1」含有分號，無法傳給驅動程式。")
-                                   .arg(QString::fromUtf8(key))};
+            return StorageError{QStringLiteral("PostgreSQL 位址的「%1」含有分號，無法傳給驅動程式。")
+                                    .arg(QString::fromUtf8(key))};
         QString quoted = QString::fromUtf8(value);
         quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -150,7 +136,7 @@ ConnectOptionsText ConnectOptions(const Keywords& keywords)
     }
     if (!has_timeout)
         options << QStringLiteral("connect_timeout=%1").arg(QLatin1String(kDefaultConnectTimeout));
-    return {options.join(QLatin1Char(';')), QString()};
+    return options.join(QLatin1Char(';'));
 }
 
 QString Describe(const Keywords& keywords)
@@ -211,31 +197,33 @@ bool IsServerLocation(const QString& location)
 
 QString DescribeServerLocation(const QString& uri)
 {
-    const ParsedUri parsed = ParseUri(uri);
-    return parsed.problem.isEmpty() ? Describe(parsed.keywords) : QStringLiteral("PostgreSQL 伺服器");
+    const auto parsed = ParseUriOrFail(uri);
+    const auto* keywords = std::get_if<Keywords>(&parsed);
+    return keywords ? Describe(*keywords) : QStringLiteral("PostgreSQL 伺服器");
 }
 
 BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QString& connection_name)
 {
-    const ParsedUri parsed = ParseUri(uri);
-    if (!parsed.problem.isEmpty())
-        return StorageError{parsed.problem};
-    const auto options = ConnectOptions(parsed.keywords);
-    if (!options.problem.isEmpty())
-        return StorageError{options.problem};
+    const auto parsed = ParseUriOrFail(uri);
+    if (const auto* error = std::get_if<StorageError>(&parsed))
+        return *error;
+    const Keywords& keywords = std::get<Keywords>(parsed);
+    const auto options = ConnectOptionsOrFail(keywords);
+    if (const auto* error = std::get_if<StorageError>(&options))
+        return *error;
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         return StorageError{
             QStringLiteral("無法開啟 %1：找不到 Qt 的 PostgreSQL 驅動程式（QPSQL，套件 libqt6sql6-psql）。")
-                .arg(Describe(parsed.keywords))};
+                .arg(Describe(keywords))};
     if (QSqlDatabase::contains(connection_name))
         return StorageError{QStringLiteral("無法開啟 %1：連線名稱「%2」已在使用中。")
-                                .arg(Describe(parsed.keywords), connection_name)};
+                                .arg(Describe(keywords), connection_name)};
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_name);
-        db.setConnectOptions(options.options);
+        db.setConnectOptions(std::get<QString>(options));
         if (!db.open())
-            failure = DescribeConnectFailure(parsed.keywords, db.lastError().databaseText());
+            failure = DescribeConnectFailure(keywords, db.lastError().databaseText());
     }
     if (failure.isEmpty())
         return std::nullopt;

@@ -120,16 +120,17 @@ QString InsertSql(size_t columns, size_t rows)
            tuples.join(QLatin1String(", "));
 }
 
-[[nodiscard]] bool InsertRows(QSqlDatabase& db, const RoadTable& table, const std::vector<ColumnKinds>& kinds,
-                              QSqlQuery& query)
+BasicStatus<QSqlError> InsertRowsOrFail(QSqlDatabase& db, const RoadTable& table,
+                                        const std::vector<ColumnKinds>& kinds)
 {
     const size_t columns = kinds.size() + 1;  // and the key column
+    QSqlQuery query(db);
     for (size_t first = 0; first < table.rows.size(); first += kInsertBatchRows) {
         const size_t count = std::min(kInsertBatchRows, table.rows.size() - first);
         if (first == 0 || count < kInsertBatchRows) {  // the full batch's statement is prepared once
             query = QSqlQuery(db);
             if (!query.prepare(InsertSql(columns, count)))
-                return false;
+                return query.lastError();
         }
         for (size_t r = first; r < first + count; ++r) {
             const int base = int((r - first) * columns);
@@ -138,9 +139,9 @@ QString InsertSql(size_t columns, size_t rows)
             query.bindValue(base + int(kinds.size()), int(r + 1));
         }
         if (!query.exec())
-            return false;
+            return query.lastError();
     }
-    return true;
+    return std::nullopt;
 }
 
 // Inside a savepoint: an account that may create the table but not the function still gets its table.
@@ -180,8 +181,8 @@ Result<ServerConvertOutcome> WriteTable(QSqlDatabase& db, const QString& uri, co
     }
     if (!query.exec(CreateTableSql(table, kinds, OrderColumnName(table))))
         return fail(query.lastError());
-    if (!InsertRows(db, table, kinds, query))
-        return fail(query.lastError());
+    if (auto error = InsertRowsOrFail(db, table, kinds))
+        return fail(*error);
     ServerConvertOutcome outcome;
     outcome.rows = int(table.rows.size());
     if (!InstallLiveUpdates(db))
