@@ -48,7 +48,7 @@ RoadGrid::~RoadGrid()
         QApplication::restoreOverrideCursor();
 }
 
-std::optional<QString> RoadGrid::Open(const RoadDatabase& database)
+Status RoadGrid::Open(const RoadDatabase& database)
 {
     auto made = MakeGridModel(database, this);
     if (auto* problem = std::get_if<QString>(&made))

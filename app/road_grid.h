@@ -7,13 +7,12 @@
 // being edited the grid follows other programs' changes to the file.
 
 #include "message_boxes.h"
+#include "storage_result.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
-
-#include <optional>
 
 class GridTableModel;
 class QContextMenuEvent;
@@ -32,7 +31,7 @@ public:
 
     // Shows table "1" of `database` with its sixth row current; the reason when the table
     // cannot be read (the grid then stays empty).
-    std::optional<QString> Open(const RoadDatabase& database);
+    Status Open(const RoadDatabase& database);
 
     // Writes what is pending before the window closes. When that fails the user decides:
     // true closes anyway, false keeps the window open.

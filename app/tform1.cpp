@@ -96,7 +96,7 @@ void TForm1::SetPrompts(Prompts prompts)
     prompts_ = std::move(prompts);
 }
 
-std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
+Status TForm1::LoadNetwork(const RoadDatabase& database)
 {
     auto rows = ReadRoadRowsOrFail(database, kRoadCount);
     if (const auto* error = std::get_if<StorageError>(&rows))
@@ -110,7 +110,7 @@ std::optional<QString> TForm1::LoadNetwork(const RoadDatabase& database)
 
 void TForm1::FormCreate(const RoadDatabase& database)
 {
-    const std::optional<QString> load_problem = LoadNetwork(database);
+    const Status load_problem = LoadNetwork(database);
     RedrawNetwork();
     if (load_problem)
         prompts_.show_error(*load_problem);
@@ -124,7 +124,7 @@ void TForm1::FormCreate(const RoadDatabase& database)
 void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
 {
     auto open = [this, database, tell_problem] {
-        const std::optional<QString> problem = grid_->Open(database);
+        const Status problem = grid_->Open(database);
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
     };

@@ -5,13 +5,13 @@
 #include "message_boxes.h"
 #include "network_picture.h"
 #include "road_records.h"
+#include "storage_result.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -64,7 +64,7 @@ private:
     void ChooseDatabase();
     void ForgetLoadedDatabase();
 
-    std::optional<QString> LoadNetwork(const RoadDatabase& database);
+    Status LoadNetwork(const RoadDatabase& database);
     void OpenGridOnceShown(const RoadDatabase& database, bool tell_problem);
 
     std::unique_ptr<Ui::TForm1> ui_;

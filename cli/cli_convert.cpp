@@ -49,7 +49,7 @@ QVariant Bound(const CellValue& cell)
     return QVariant();
 }
 
-std::optional<QString> Exec(QSqlQuery& query, const QString& sql)
+Status Exec(QSqlQuery& query, const QString& sql)
 {
     if (query.exec(sql))
         return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<QString> Exec(QSqlQuery& query, const QString& sql)
 }
 
 // Creates table "1" and fills it in one transaction; a failure leaves the file to be removed.
-std::optional<QString> WriteTable(QSqlDatabase& db, const AccessRows& table)
+Status WriteTable(QSqlDatabase& db, const AccessRows& table)
 {
     QStringList columns, marks;
     for (const AccessColumn& column : table.columns) {
@@ -85,9 +85,9 @@ std::optional<QString> WriteTable(QSqlDatabase& db, const AccessRows& table)
     return std::nullopt;
 }
 
-std::optional<QString> WriteSqliteFile(const QString& path, const AccessRows& table)
+Status WriteSqliteFile(const QString& path, const AccessRows& table)
 {
-    std::optional<QString> problem;
+    Status problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(path);
