@@ -29,14 +29,14 @@ AccessTableModel::AccessTableModel(QObject* parent, const QString& path, int fir
 {
 }
 
-Result<AccessRows, AccessError> AccessTableModel::ReadPage(std::int64_t limit) const
+Result<AccessRows, AccessError> AccessTableModel::ReadPageOrFail(std::int64_t limit) const
 {
     return ReadAccessRowsOrFail(path_, kRoadTable, std::int64_t(rows_.size()), limit);
 }
 
 Status AccessTableModel::LoadOrFail()
 {
-    auto read = ReadPage(first_page_);
+    auto read = ReadPageOrFail(first_page_);
     if (const auto* error = std::get_if<AccessError>(&read))
         return error->message;
     AccessRows& first = std::get<AccessRows>(read);
@@ -91,7 +91,7 @@ void AccessTableModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    auto read = ReadPage(next_page_);
+    auto read = ReadPageOrFail(next_page_);
     if (const auto* error = std::get_if<AccessError>(&read)) {
         exhausted_ = true;
         emit ReadFailed(error->message);

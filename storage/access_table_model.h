@@ -30,7 +30,7 @@ public:
 private:
     // Each read makes the reader walk from the table's start, so pages grow as the user
     // scrolls: reaching row n costs about 2n rows read, not n²/page.
-    Result<AccessRows, AccessError> ReadPage(std::int64_t limit) const;
+    Result<AccessRows, AccessError> ReadPageOrFail(std::int64_t limit) const;
 
     QString path_;
     std::vector<AccessColumn> columns_;

@@ -8,7 +8,7 @@
 #include <variant>
 
 // The first `max_rows` rows of the file's table "1", or what stopped the open or the read.
-inline Result<RoadTable> ReadTableAt(const QString& path, int max_rows)
+inline Result<RoadTable> ReadTableAtOrFail(const QString& path, int max_rows)
 {
     auto opened = OpenRoadDatabaseOrFail(path, QStringLiteral("read-table"));
     if (auto* error = std::get_if<StorageError>(&opened))

@@ -22,7 +22,7 @@ struct Opened {
 // What the window does at start: open, read six rows, load.
 Opened OpenAndLoad(const QString& path, WorkingState& state)
 {
-    auto rows = ReadTableAt(path, kRoadCount);
+    auto rows = ReadTableAtOrFail(path, kRoadCount);
     if (auto* error = std::get_if<StorageError>(&rows))
         return {error->message, std::nullopt};
     return {QString(), LoadRoadNetwork(std::get<RoadTable>(rows), state)};

@@ -356,7 +356,7 @@ void TestStorage::opensPathWithUnusualCharacters()
     QVERIFY(QDir(dir_.path()).mkpath(folder));
     const QString path = Path(folder + QStringLiteral("/db2.mdb"));
     QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(6)}), QString());
-    const auto table = ReadTableAt(path, 6);
+    const auto table = ReadTableAtOrFail(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(std::get<RoadTable>(table).rows.size(), size_t{6});
 
@@ -397,7 +397,7 @@ void TestStorage::readsRowsInRowidOrder()
     QFETCH(QStringList, numbers);
     const QString path = Path(QStringLiteral("order-%1.mdb").arg(QLatin1String(QTest::currentDataTag())));
     QCOMPARE(BuildDatabase(path, sql), QString());
-    const auto table = ReadTableAt(path, 6);
+    const auto table = ReadTableAtOrFail(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(Column(std::get<RoadTable>(table), number_column), numbers);
 }
@@ -424,7 +424,7 @@ void TestStorage::honoursRowLimit()
     const QString path = Path(QStringLiteral("limit-%1.mdb").arg(table_rows));
     if (!QFile::exists(path))
         QCOMPARE(BuildDatabase(path, {CreateRoadTable(), InsertRoads(table_rows)}), QString());
-    const auto read = ReadTableAt(path, max_rows);
+    const auto read = ReadTableAtOrFail(path, max_rows);
     QVERIFY(std::holds_alternative<RoadTable>(read));
     const RoadTable& table = std::get<RoadTable>(read);
     QCOMPARE(table.columns.size(), size_t{6});  // columns even when no row is read
@@ -493,7 +493,7 @@ void TestStorage::mapsValueKinds()
     QCOMPARE(BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (v %1)").arg(declared),
                                   QStringLiteral("INSERT INTO \"1\" VALUES (%1)").arg(literal)}),
              QString());
-    const auto table = ReadTableAt(path, 6);
+    const auto table = ReadTableAtOrFail(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(ShowRows(std::get<RoadTable>(table)), QStringList{expected});
 }
@@ -505,7 +505,7 @@ void TestStorage::keepsDeclaredColumnNames()
         BuildDatabase(path, {QStringLiteral("CREATE TABLE \"1\" (\"Number\" INTEGER, \"Road Name\" TEXT, "
                                             "\"a.b\" REAL, \"q\"\"z\" TEXT, 路名 TEXT)")}),
         QString());
-    const auto table = ReadTableAt(path, 6);
+    const auto table = ReadTableAtOrFail(path, 6);
     QVERIFY(std::holds_alternative<RoadTable>(table));
     QCOMPARE(Columns(std::get<RoadTable>(table)),
              (QStringList{"Number", "Road Name", "a.b", "q\"z", QStringLiteral("路名")}));
@@ -547,7 +547,7 @@ void TestStorage::readsShippedSample()
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sample")));
     QVERIFY(QFile::copy(QStringLiteral(ROADFINDER_SAMPLE_DB), path));
     QCOMPARE(DetectDatabaseFormat(path), DatabaseFormat::SQLite);
-    const auto read = ReadTableAt(path, 7);
+    const auto read = ReadTableAtOrFail(path, 7);
     QVERIFY(std::holds_alternative<RoadTable>(read));
     const RoadTable& table = std::get<RoadTable>(read);
     QCOMPARE(Columns(table),
