@@ -9,8 +9,9 @@ struct StorageError {
     QString message;  // Traditional Chinese; says what is wrong and names the file (and table)
 };
 
-// In storage a Result's problem is a StorageError unless its signature names another (the
-// Access reader's AccessError).
+// The same template as result.h's, given a default here so that storage's signatures stay
+// short: a Result's problem is a StorageError unless the signature names another (AccessError,
+// QSqlError, or a bare sentence for the grid).
 template <typename T, typename Problem = StorageError>
 class Result;
 
