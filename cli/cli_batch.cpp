@@ -4,15 +4,17 @@
 #include "cli_commands.h"
 #include "cli_query.h"
 #include "json_text.h"
+#include "result.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace {
 
-// Reads "START<TAB>DEST[<TAB>CRITERION]" into `query`: an error text, empty when it could.
-// Reuses the query's strings: a batch reads every line into the same one.
-std::string ReadBatchLineOrFail(std::string_view line, const WorkingState& state, RouteQuery& query)
+// Reads "START<TAB>DEST[<TAB>CRITERION]" into `query`, or says why it could not. Reuses the
+// query's strings: a batch reads every line into the same one.
+BasicStatus<std::string> ReadBatchLineOrFail(std::string_view line, const WorkingState& state,
+                                             RouteQuery& query)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);  // a file written on Windows
@@ -40,7 +42,7 @@ std::string ReadBatchLineOrFail(std::string_view line, const WorkingState& state
     }
     if (std::find(state.start_items.begin(), state.start_items.end(), query.start) == state.start_items.end())
         return NotAStartRoad(query.start);
-    return "";
+    return std::nullopt;
 }
 
 void AppendLineError(std::string& out, long line_number, const std::string& error)
@@ -94,11 +96,11 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
     while (std::getline(streams.in, line)) {
         ++line_number;
         answer.clear();
-        const std::string error = ReadBatchLineOrFail(line, state, query);
-        if (error.empty()) {
+        const auto error = ReadBatchLineOrFail(line, state, query);
+        if (!error) {
             AppendRouteJson(answer, query, AnswerRoute(state, query, "."));
         } else {
-            AppendLineError(answer, line_number, error);
+            AppendLineError(answer, line_number, *error);
             ++unreadable;
         }
         answer += '\n';

@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include "arguments.h"
+#include "result.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ std::string LowerExtension(const std::string& path)
 }
 
 // The options that only some commands take: refused elsewhere, checked here.
-std::string CheckCommandOptions(const ParsedArguments& parsed, CliOptions& options)
+BasicStatus<std::string> CheckCommandOptions(const ParsedArguments& parsed, CliOptions& options)
 {
     for (const auto& [name, value] : parsed.options) {
         if (name == "--db" || name == "--help" || name == "--version")
@@ -78,7 +79,7 @@ std::string CheckCommandOptions(const ParsedArguments& parsed, CliOptions& optio
             return "圖檔「" + options.picture_path + "」的副檔名必須是 .png 或 .svg。";
     }
     options.json = parsed.options.count("--json") > 0;
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -129,9 +130,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args)
                                   "（需要 " + std::to_string(wanted.size()) + " 個引數，收到 " +
                                   std::to_string(options.arguments.size()) + " 個）。"};
     }
-    const std::string problem = CheckCommandOptions(parsed, options);
-    if (!problem.empty())
-        return {std::nullopt, problem};
+    if (auto problem = CheckCommandOptions(parsed, options))
+        return {std::nullopt, *problem};
     return {options, ""};
 }
 

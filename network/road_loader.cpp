@@ -221,7 +221,7 @@ TableSnapshot SnapshotOfTable(const RoadTable& table)
     return snapshot;
 }
 
-std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state)
+BasicStatus<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state)
 {
     std::array<DList, kRoadCount> nodes;
     try {

@@ -1,11 +1,11 @@
 #pragma once
 // Builds the six-road network from the first rows of the road table.
 
+#include "result.h"
 #include "road_records.h"
 #include "road_table.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,7 @@ struct LoadError {
 
 // Loads the network into `state`, all or nothing: on error `state` is left as it was
 // (nothing loaded, no start items) and the first error met in reading order is returned.
-std::optional<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state);
+BasicStatus<LoadError> LoadRoadNetwork(const RoadTable& table, WorkingState& state);
 
 // What the table said, kept for showing (the drawing's tooltips) and never used for routing:
 // each row's cells as text and the speeds its times were divided by (NaN where none was read).
