@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
-QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
+PictureFileStatus WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("svg")) {
@@ -33,7 +33,7 @@ QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
             return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-        return QString();
+        return std::nullopt;
     }
     if (suffix != QLatin1String("png"))
         return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);
@@ -46,5 +46,5 @@ QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
     painter.end();
     if (!image.save(path, "PNG"))
         return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-    return QString();
+    return std::nullopt;
 }

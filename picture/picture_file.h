@@ -3,9 +3,13 @@
 // that the window, which never writes files, does not load Qt Svg.
 
 #include "network_picture.h"
+#include "result.h"
 
 #include <QString>
 
+// Done, or why the file could not be written (Traditional Chinese, without the closing 。).
+using PictureFileStatus = BasicStatus<QString>;
+
 // Writes the picture as PNG or SVG, chosen by the file name's extension. Needs a
-// QGuiApplication. Returns an error text, empty on success.
-QString WriteNetworkPicture(const NetworkPicture& picture, const QString& path);
+// QGuiApplication.
+PictureFileStatus WriteNetworkPicture(const NetworkPicture& picture, const QString& path);

@@ -24,10 +24,9 @@ void QuietMessageHandler(QtMsgType type, const QMessageLogContext& context, cons
 
 PictureStatus WritePicture(const NetworkPicture& picture, const std::string& path)
 {
-    const QString error = WriteNetworkPicture(picture, QString::fromStdString(path));
-    if (error.isEmpty())
-        return std::nullopt;
-    return error.toStdString();
+    if (auto problem = WriteNetworkPicture(picture, QString::fromStdString(path)))
+        return problem->toStdString();
+    return std::nullopt;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "destination_candidates.h"
 #include "network_painter.h"
 #include "network_picture.h"
-#include "picture_file.h"
 #include "road_table_fixture.h"
 #include "show_command.h"
 
