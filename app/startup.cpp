@@ -46,17 +46,19 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
                                                    std::ostream& err)
 {
     const std::vector<OptionDefinition> definitions = CommonOptionSpecs();
-    const ArgumentsOrError read = ParseArguments(args, definitions);
-    std::string problem = read.error;
-    if (read.parsed && read.parsed->words.size() > 1)
-        problem = "只能開啟一個道路資料庫，卻收到 " + std::to_string(read.parsed->words.size()) + " 個檔名。";
-    else if (read.parsed && read.parsed->words.size() == 1 && read.parsed->options.count("--db"))
-        problem = "資料庫已由 --db 指定，不能再給檔名「" + read.parsed->words.front() + "」。";
+    const auto read = ParseArgumentsOrFail(args, definitions);
+    std::string problem;
+    if (const auto* error = std::get_if<std::string>(&read))
+        problem = *error;
+    else if (const auto& words = std::get<ParsedArguments>(read).words; words.size() > 1)
+        problem = "只能開啟一個道路資料庫，卻收到 " + std::to_string(words.size()) + " 個檔名。";
+    else if (words.size() == 1 && std::get<ParsedArguments>(read).options.count("--db"))
+        problem = "資料庫已由 --db 指定，不能再給檔名「" + words.front() + "」。";
     if (!problem.empty()) {
         err << MisuseText(kWindowName, problem);
         return kExitMisuse;
     }
-    const ParsedArguments& parsed = *read.parsed;
+    const ParsedArguments& parsed = std::get<ParsedArguments>(read);
     if (parsed.options.count("--help")) {
         out << "用法：" << kWindowName << " [--db PATH | PATH]\n"
             << "道路路徑查詢：選擇起點與目的地，顯示行經之路徑。\n\n選項：\n"

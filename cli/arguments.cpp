@@ -34,8 +34,8 @@ std::vector<OptionDefinition> CommonOptionSpecs()
             {"--help", "", "顯示這份說明", "-h"}};
 }
 
-ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
-                                const std::vector<OptionDefinition>& definitions)
+Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std::string>& args,
+                                                          const std::vector<OptionDefinition>& definitions)
 {
     ParsedArguments parsed;
     bool only_words = false;
@@ -53,10 +53,10 @@ ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
         const std::string name = word.substr(0, equals);
         const OptionDefinition* definition = FindDefinition(definitions, name);
         if (!definition)
-            return {std::nullopt, "不明的選項" + Quoted(name) + "。"};
+            return "不明的選項" + Quoted(name) + "。";
         if (definition->value_name.empty()) {
             if (equals != std::string::npos)
-                return {std::nullopt, "選項" + Quoted(definition->name) + "不接受值。"};
+                return "選項" + Quoted(definition->name) + "不接受值。";
             parsed.options[definition->name] = "";
             continue;
         }
@@ -66,13 +66,12 @@ ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
         else if (i + 1 < args.size())
             value = args[++i];
         if (value.empty())
-            return {std::nullopt,
-                    "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。"};
+            return "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。";
         if (parsed.options.count(definition->name))
-            return {std::nullopt, "選項" + Quoted(definition->name) + "只能指定一次。"};
+            return "選項" + Quoted(definition->name) + "只能指定一次。";
         parsed.options[definition->name] = value;
     }
-    return {parsed, ""};
+    return parsed;
 }
 
 std::string OptionsHelp(const std::vector<OptionDefinition>& definitions)

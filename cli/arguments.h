@@ -2,8 +2,9 @@
 // The one way both programs read their command line: options by name (`--db PATH`,
 // `--db=PATH`, flags), the rest as words in order. Pure C++, so it runs before Qt does.
 
+#include "result.h"
+
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,12 @@ struct ParsedArguments {
     std::vector<std::string> words;              // everything else, in order ("--" ends the options)
 };
 
-struct ArgumentsOrError {
-    std::optional<ParsedArguments> parsed;
-    std::string error;  // when not parsed: what is wrong, a sentence ending in 。
-};
-
 // The options both programs take: --db PATH, --version, -h/--help.
 std::vector<OptionDefinition> CommonOptionSpecs();
 
-// `args` excludes the program name.
-[[nodiscard]] ArgumentsOrError ParseArguments(const std::vector<std::string>& args,
-                                              const std::vector<OptionDefinition>& definitions);
+// `args` excludes the program name. The problem says what is wrong, a sentence ending in 。.
+Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std::string>& args,
+                                                          const std::vector<OptionDefinition>& definitions);
 
 // The options' help lines, aligned, one per option.
 std::string OptionsHelp(const std::vector<OptionDefinition>& definitions);

@@ -102,37 +102,37 @@ const char* CriterionName(Criterion criterion)
     return "";
 }
 
-CliParse ParseCliArguments(const std::vector<std::string>& args)
+Result<CliOptions, std::string> ParseCliArgumentsOrFail(const std::vector<std::string>& args)
 {
-    const ArgumentsOrError read = ParseArguments(args, CliOptionSpecs());
-    if (!read.parsed)
-        return {std::nullopt, read.error};
-    const ParsedArguments& parsed = *read.parsed;
+    const auto read = ParseArgumentsOrFail(args, CliOptionSpecs());
+    if (const auto* problem = std::get_if<std::string>(&read))
+        return *problem;
+    const auto& parsed = std::get<ParsedArguments>(read);
     CliOptions options;
     options.help = parsed.options.count("--help") > 0;
     options.version = parsed.options.count("--version") > 0;
     if (options.help || options.version)
-        return {options, ""};
+        return options;
     if (parsed.options.count("--db"))
         options.db_path = parsed.options.at("--db");
     if (parsed.words.empty())
-        return {std::nullopt, "沒有指定指令。"};
+        return std::string("沒有指定指令。");
     options.command = FindCommand(parsed.words.front());
     if (!options.command)
-        return {std::nullopt, "不明的指令「" + parsed.words.front() + "」。"};
+        return std::string("不明的指令「" + parsed.words.front() + "」。");
     options.arguments.assign(parsed.words.begin() + 1, parsed.words.end());
     const std::vector<std::string>& wanted = options.command->arguments;
     if (options.arguments.size() != wanted.size()) {
         std::string names;
         for (const std::string& name : wanted)
             names += " " + name;
-        return {std::nullopt, std::string("用法：") + kCliName + " " + options.command->name + names +
-                                  "（需要 " + std::to_string(wanted.size()) + " 個引數，收到 " +
-                                  std::to_string(options.arguments.size()) + " 個）。"};
+        return std::string("用法：") + kCliName + " " + options.command->name + names + "（需要 " +
+               std::to_string(wanted.size()) + " 個引數，收到 " + std::to_string(options.arguments.size()) +
+               " 個）。";
     }
     if (auto problem = CheckCommandOptions(parsed, options))
-        return {std::nullopt, *problem};
-    return {options, ""};
+        return *problem;
+    return options;
 }
 
 std::string CliUsage()

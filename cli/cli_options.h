@@ -45,13 +45,8 @@ struct CliCommand {
 // Every command, in the order the usage lists them.
 const std::vector<CliCommand>& CliCommands();
 
-struct CliParse {
-    std::optional<CliOptions> options;  // set when the words make sense
-    std::string error;                  // otherwise what is wrong
-};
-
-// `args` excludes the program name.
-CliParse ParseCliArguments(const std::vector<std::string>& args);
+// `args` excludes the program name. The problem says what is wrong with the words.
+Result<CliOptions, std::string> ParseCliArgumentsOrFail(const std::vector<std::string>& args);
 
 std::string CliUsage();
 

@@ -62,20 +62,21 @@ int RunCommand(int argc, char** argv, CliRun& run)
 
 int Run(int argc, char** argv, std::ostream& out)
 {
-    const CliParse parsed = ParseCliArguments(ArgumentWords(argc, argv));
-    if (!parsed.options) {
-        std::cerr << MisuseText(kCliName, parsed.error);
+    const auto parsed = ParseCliArgumentsOrFail(ArgumentWords(argc, argv));
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        std::cerr << MisuseText(kCliName, *problem);
         return kExitMisuse;
     }
-    if (parsed.options->help) {
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    if (options.help) {
         out << CliUsage();
         return kExitDone;
     }
-    if (parsed.options->version) {
+    if (options.version) {
         out << VersionText(kCliName);
         return kExitDone;
     }
-    CliRun run{*parsed.options, out};
+    CliRun run{options, out};
     return RunCommand(argc, argv, run);
 }
 

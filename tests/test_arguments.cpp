@@ -88,19 +88,21 @@ void TestArguments::reader()
     QFETCH(QString, options);
     QFETCH(QStringList, words);
     QFETCH(QString, error);
-    const ArgumentsOrError read = ParseArguments(Words(args), CommonOptionSpecs());
+    const auto read = ParseArgumentsOrFail(Words(args), CommonOptionSpecs());
+    const auto* problem = std::get_if<std::string>(&read);
     if (!error.isEmpty()) {
-        QVERIFY(!read.parsed);
-        QVERIFY2(QString::fromStdString(read.error).contains(error), read.error.c_str());
-        QVERIFY(QString::fromStdString(read.error).endsWith("。"));
+        QVERIFY(problem);
+        QVERIFY2(QString::fromStdString(*problem).contains(error), problem->c_str());
+        QVERIFY(QString::fromStdString(*problem).endsWith("。"));
         return;
     }
-    QVERIFY2(read.parsed, read.error.c_str());
+    QVERIFY2(!problem, problem ? problem->c_str() : "");
+    const auto& parsed = std::get<ParsedArguments>(read);
     QStringList given;
-    for (const auto& [name, value] : read.parsed->options)
+    for (const auto& [name, value] : parsed.options)
         given << QString::fromStdString(name) + '=' + QString::fromStdString(value);
     QCOMPARE(given.join(';'), options);
-    QCOMPARE(read.parsed->words, Words(words));
+    QCOMPARE(parsed.words, Words(words));
 }
 
 void TestArguments::cliCommands_data()
@@ -141,16 +143,18 @@ void TestArguments::cliCommands()
     QFETCH(int, criterion);
     QFETCH(bool, json);
     QFETCH(QString, error);
-    const CliParse parsed = ParseCliArguments(Words(args));
+    const auto parsed = ParseCliArgumentsOrFail(Words(args));
+    const auto* problem = std::get_if<std::string>(&parsed);
     if (command.isEmpty()) {
-        QVERIFY(!parsed.options);
-        QVERIFY2(QString::fromStdString(parsed.error).contains(error), parsed.error.c_str());
+        QVERIFY(problem);
+        QVERIFY2(QString::fromStdString(*problem).contains(error), problem->c_str());
         return;
     }
-    QVERIFY2(parsed.options, parsed.error.c_str());
-    QCOMPARE(QString(parsed.options->command->name), command);
-    QCOMPARE(int(parsed.options->criterion), criterion);
-    QCOMPARE(parsed.options->json, json);
+    QVERIFY2(!problem, problem ? problem->c_str() : "");
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    QCOMPARE(QString(options.command->name), command);
+    QCOMPARE(int(options.criterion), criterion);
+    QCOMPARE(options.json, json);
 }
 
 void TestArguments::windowOptions_data()
