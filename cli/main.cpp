@@ -63,11 +63,12 @@ int RunCommand(int argc, char** argv, CliRun& run)
 int Run(int argc, char** argv, std::ostream& out)
 {
     const auto parsed = ParseCliArgumentsOrFail(ArgumentWords(argc, argv));
-    if (const auto* problem = std::get_if<std::string>(&parsed)) {
-        std::cerr << MisuseText(kCliName, *problem);
+    const auto* read = std::get_if<CliOptions>(&parsed);
+    if (!read) {
+        std::cerr << MisuseText(kCliName, *std::get_if<std::string>(&parsed));
         return kExitMisuse;
     }
-    const CliOptions& options = std::get<CliOptions>(parsed);
+    const CliOptions& options = *read;
     if (options.help) {
         out << CliUsage();
         return kExitDone;
