@@ -5,6 +5,7 @@
 #include "sqlite_result_codes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -39,12 +40,13 @@ QString NoTableProblem(const QString& path)
 }
 
 // Read-write as the grid will be, but never created: a file that vanished since its format was
-// told is reported, not made.
+// told is reported, not made. The path is made absolute: SQLite takes a name that begins with
+// "file:" for a URI.
 Result<Connection> ConnectOrFail(const QString& path)
 {
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     sqlite3* raw = nullptr;
-    const int code =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int code = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Connection db(raw);
     if (code != SQLITE_OK)
         return StorageError{ProblemOf(path, db.get(), code)};

@@ -363,6 +363,17 @@ void TestStorage::opensPathWithUnusualCharacters()
     const QString missing = Path(folder + QStringLiteral("/missing.mdb"));
     QVERIFY(std::holds_alternative<StorageError>(OpenRoadDatabaseOrFail(missing, kConnection)));
     QVERIFY(!QFile::exists(missing));
+
+    // A name given relative to the working folder that SQLite, left to itself, reads as a URI.
+    const QString uri_like = QStringLiteral("file:db2?mode=ro#1.mdb");
+    QCOMPARE(BuildDatabase(Path(folder + '/' + uri_like), {CreateRoadTable(), InsertRoads(6)}), QString());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Path(folder)));
+    const auto relative = ReadTableAtOrFail(uri_like, 6);
+    QVERIFY(QDir::setCurrent(working));
+    if (const auto* error = std::get_if<StorageError>(&relative))
+        QFAIL(qPrintable(error->message));
+    QCOMPARE(std::get<RoadTable>(relative).rows.size(), size_t{6});
 }
 
 void TestStorage::readsRowsInRowidOrder_data()
