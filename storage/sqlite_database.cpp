@@ -10,8 +10,8 @@
 
 namespace {
 
-// A lock held by another program must not freeze the window for Qt's default 5 s.
-const QString kConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=300;QSQLITE_OPEN_URI");
+const QString kConnectOptions =
+    QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kSqliteBusyTimeoutMs);
 
 // QSQLITE opens with SQLITE_OPEN_CREATE; "mode=rw" in a URI takes CREATE away, so a file
 // that vanished since it was opened is reported, not made.

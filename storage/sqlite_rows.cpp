@@ -16,9 +16,6 @@
 
 namespace {
 
-// A lock held by another program must not freeze the window: a short wait, then the message.
-constexpr int kBusyTimeoutMs = 300;
-
 struct CloseConnection {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -50,7 +47,7 @@ Result<Connection> ConnectOrFail(const QString& path)
     Connection db(raw);
     if (code != SQLITE_OK)
         return StorageError{ProblemOf(path, db.get(), code)};
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), kSqliteBusyTimeoutMs);
     return db;
 }
 

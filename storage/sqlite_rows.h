@@ -8,6 +8,10 @@
 
 #include <QString>
 
+// How long a connection to an SQLite file waits for another program's lock before it reports
+// it: short, so that a lock does not freeze the window (Qt's driver would wait 5 s).
+constexpr int kSqliteBusyTimeoutMs = 300;
+
 // What went wrong, in Traditional Chinese, for an SQLite result `code` (primary or extended)
 // met on the file at `path`; `said` is SQLite's own message, shown after it.
 QString DescribeSqliteProblem(const QString& path, int code, const QString& said);
