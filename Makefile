@@ -16,7 +16,7 @@ PACKAGE_DIR ?= build-deb
 # What building needs, what running needs (the .deb's Depends and Recommends say the same), what a
 # display-less machine needs to show the window, and what the tests, benchmarks, fuzzing and the
 # package need on top. `make run` installs only the first two (and the third without a display).
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev \
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev \
                   libsqlite3-dev libfontconfig-dev
 RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
                   libmdb3 fonts-arphic-uming fonts-noto-cjk

@@ -316,6 +316,12 @@ void TestKeyboard::menusAndTooltipsInTraditionalChinese()
         QCOMPARE(font.pointSize(), session->form->font().pointSize());
         QVERIFY2(ming.contains(QFontInfo(font).family()), qPrintable(QFontInfo(font).family()));
     }
+    // So is every control the design gives a font of its own (新細明體 or MS Sans Serif).
+    for (const QWidget* control : session->form->findChildren<QWidget*>()) {
+        if (control->testAttribute(Qt::WA_SetFont))
+            QVERIFY2(ming.contains(QFontInfo(control->font()).family()),
+                     qPrintable(control->objectName() + ": " + QFontInfo(control->font()).family()));
+    }
 }
 
 void TestKeyboard::totalReadableThoughDisabled_data()
