@@ -47,5 +47,10 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
     if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // For the installed program's checks: end once the grid, made after the first show, shows
+    // the table (status 0) or has failed to (status 1, after its message box).
+    if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_GRID") == 1)
+        QObject::connect(session->form.get(), &TForm1::GridOpened, &app,
+                         [&app](bool shown) { app.exit(shown ? 0 : 1); });
     return app.exec();
 }

@@ -50,12 +50,10 @@ RoadGrid::~RoadGrid()
 
 Status RoadGrid::Open(const RoadDatabase& database)
 {
-    auto made = MakeGridModel(database, this);
+    auto made = MakeGridModel(database, this, [this](const QString& message) { Tell(message); });
     if (auto* problem = std::get_if<QString>(&made))
         return *problem;
     model_ = std::get<std::unique_ptr<GridTableModel>>(made).release();
-    connect(model_, &GridTableModel::ValueRefused, this, [this](const QString& message) { Tell(message); });
-    connect(model_, &GridTableModel::ReadFailed, this, [this](const QString& message) { Tell(message); });
     view_->setModel(model_);
     viewport_ = view_->viewport();
     view_->installEventFilter(this);

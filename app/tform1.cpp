@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QShortcut>
-#include <QSqlDatabase>
 
 #include <string>
 #include <vector>
@@ -127,6 +126,7 @@ void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
         const Status problem = grid_->Open(database);
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
+        emit GridOpened(!problem);
     };
     RunAfterFirstExpose(this, std::move(open));
 }

@@ -46,6 +46,9 @@ public:
 signals:
     // The user asked for another database: dropped a file on the window, or chose one (Ctrl+O).
     void DatabaseRequested(const QString& path);
+    // The grid has tried to show the table, after the window's first show: `shown` or not
+    // (and then said why).
+    void GridOpened(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,7 +1,6 @@
 #include "access_database.h"
 
 #include "access_reader.h"
-#include "access_table_model.h"
 #include "road_table_sql.h"
 
 // Reading no rows still makes the reader find table "1" and its columns, which is where a
@@ -20,13 +19,4 @@ Result<RoadTable> ReadAccessRoadRowsOrFail(const RoadDatabase& database, int max
     if (const auto* error = std::get_if<AccessError>(&read))
         return StorageError{error->message};
     return ToRoadTable(std::get<AccessRows>(read));
-}
-
-Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
-                                                                     QObject* parent)
-{
-    auto model = std::make_unique<AccessTableModel>(parent, database.path);
-    if (auto problem = model->LoadOrFail())
-        return *problem;
-    return std::unique_ptr<GridTableModel>(std::move(model));
 }

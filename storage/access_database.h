@@ -2,12 +2,8 @@
 // The road database when it is a Microsoft Access file: opened and read through the
 // child-process reader, never written.
 
-#include "grid_table_model.h"
 #include "road_database.h"
 
 Result<RoadDatabase> OpenAccessRoadDatabaseOrFail(const QString& path);
 
 Result<RoadTable> ReadAccessRoadRowsOrFail(const RoadDatabase& database, int max_rows);
-
-Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
-                                                                     QObject* parent);

@@ -120,3 +120,12 @@ std::optional<QString> AccessTableModel::ReadOnlyReason() const
                "然後用 roadfinder --db \"%2\" 開啟新檔。")
         .arg(QDir::toNativeSeparators(file.absoluteFilePath()), copy);
 }
+
+Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                     QObject* parent)
+{
+    auto model = std::make_unique<AccessTableModel>(parent, database.path);
+    if (auto problem = model->LoadOrFail())
+        return *problem;
+    return std::unique_ptr<GridTableModel>(std::move(model));
+}

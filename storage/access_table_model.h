@@ -4,6 +4,7 @@
 
 #include "access_reader.h"
 #include "grid_table_model.h"
+#include "road_database.h"
 
 #include <optional>
 
@@ -39,3 +40,8 @@ private:
     std::int64_t next_page_;
     bool exhausted_ = false;
 };
+
+// The grid's model for the Access file of `database`, loaded with its first page; the reason
+// when the table cannot be shown.
+Result<std::unique_ptr<GridTableModel>, QString> MakeAccessGridModel(const RoadDatabase& database,
+                                                                     QObject* parent);

@@ -77,7 +77,3 @@ signals:
     // A later page could not be read; the rows read so far stay.
     void ReadFailed(const QString& message);
 };
-
-// The grid's model for the road table of `database`, loaded with its first page; the
-// reason when the table cannot be shown.
-Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database, QObject* parent);

@@ -8,7 +8,8 @@
 namespace {
 
 // /proc/self/exe rather than QCoreApplication: the command line looks for its picture module
-// before it creates the application object. Symbolic links to the program are followed.
+// before it creates the application object, and the window may open a server before it. Symbolic links to the
+// program are followed.
 QString FromRunningProgram(const char* folder, const char* name)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -26,4 +27,9 @@ QString MdbReaderInstallPath()
 QString PictureModuleInstallPath()
 {
     return FromRunningProgram(ROADFINDER_MODULE_FROM_BIN, "roadfinder-picture.so");
+}
+
+QString SqlModuleInstallPath()
+{
+    return FromRunningProgram(ROADFINDER_MODULE_FROM_BIN, "roadfinder-sql.so");
 }

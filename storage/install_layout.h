@@ -11,3 +11,7 @@ QString MdbReaderInstallPath();
 // roadfinder-picture.so, the drawing module the command line loads for --picture. It may be
 // missing.
 QString PictureModuleInstallPath();
+
+// roadfinder-sql.so, what of storage needs Qt Sql, which the window loads when it first needs
+// it (sql_side.h). It may be missing.
+QString SqlModuleInstallPath();

@@ -1,14 +1,14 @@
 #include "road_database.h"
 
 #include "access_database.h"
+#include "grid_table_model.h"
 #include "mdb_reader/file_signature.h"
-#include "server_database.h"
+#include "sql_side.h"
 #include "sqlite_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 #include <sys/stat.h>
 
@@ -39,6 +39,12 @@ QString FormatProblem(const QString& path, DatabaseFormat format)
 
 }  // namespace
 
+bool IsServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 QString ShownDatabasePath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -68,8 +74,12 @@ DatabaseFormat DetectDatabaseFormat(const QString& path)
 // The database's kind is decided here, once; everything after follows the kind's own file.
 Result<RoadDatabase> OpenRoadDatabaseOrFail(const QString& path, const QString& connection_name)
 {
-    if (IsServerLocation(path))
-        return OpenServerRoadDatabaseOrFail(path, connection_name);
+    if (IsServerLocation(path)) {
+        auto sql = SqlSideOrFail();
+        if (const auto* problem = std::get_if<QString>(&sql))
+            return StorageError{*problem};
+        return std::get<const SqlSide*>(sql)->open_server(path, connection_name);
+    }
     const DatabaseFormat format = DetectDatabaseFormat(path);
     switch (format) {
     case DatabaseFormat::Access: return OpenAccessRoadDatabaseOrFail(path);
@@ -86,31 +96,31 @@ Result<RoadTable> ReadRoadRowsOrFail(const RoadDatabase& database, int max_rows)
 {
     if (database.format == DatabaseFormat::Access)
         return ReadAccessRoadRowsOrFail(database, max_rows);
-    if (database.format == DatabaseFormat::Server)
-        return ReadServerRoadRowsOrFail(database, max_rows);
+    if (database.format == DatabaseFormat::Server) {
+        auto sql = SqlSideOrFail();
+        if (const auto* problem = std::get_if<QString>(&sql))
+            return StorageError{*problem};
+        return std::get<const SqlSide*>(sql)->read_server_rows(database, max_rows);
+    }
     return ReadSqliteRoadRowsOrFail(database, max_rows);
 }
 
-Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(const RoadDatabase& database, QObject* parent)
+Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(
+    const RoadDatabase& database, QObject* parent, const std::function<void(const QString&)>& tell)
 {
-    if (database.format == DatabaseFormat::Access)
-        return MakeAccessGridModel(database, parent);
-    if (database.format == DatabaseFormat::Server)
-        return MakeServerGridModel(database, parent);
-    return MakeSqliteGridModel(database, parent);
+    auto sql = SqlSideOrFail();
+    if (const auto* problem = std::get_if<QString>(&sql))
+        return *problem;
+    return std::get<const SqlSide*>(sql)->make_grid_model(database, parent, tell);
 }
 
+// Only the SqlSide makes connections: when it was never loaded, there is none to remove.
 void CloseRoadDatabase(RoadDatabase& database)
 {
     if (database.connection_name.isEmpty())
         return;
-    if (QSqlDatabase::contains(database.connection_name)) {
-        {  // no QSqlDatabase may be alive at removeDatabase, or Qt warns "still in use"
-            QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(database.connection_name);
-    }
+    if (const SqlSide* sql = SqlSideIfLoaded())
+        sql->close_connection(database.connection_name);
     database.connection_name.clear();
 }
 

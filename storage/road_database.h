@@ -1,18 +1,31 @@
 #pragma once
-// Opening the road database ("db2.mdb") and reading its table "1".
-// Qt Core + Sql only: used by the window and by the command line.
+// Opening the road database ("db2.mdb") and reading its table "1". Qt Core only: what needs
+// Qt Sql (a server, the grid's models) is reached through sql_side.h. Used by the window and by
+// the command line.
 
 #include "road_table.h"
 #include "storage_result.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
+
+class GridTableModel;
+class QObject;
 
 // SQLite files are read and written; Access files are read only, through a child process;
 // Server is a table on a PostgreSQL server, named by a postgresql:// URI instead of a path.
 enum class DatabaseFormat { Missing, Unreadable, SQLite, Access, Unknown, Server };
+
+// True when `location` is a server URI rather than a file name.
+bool IsServerLocation(const QString& location);
+
+// Qt's name for its default connection (QSqlDatabase::defaultConnection), which an empty
+// connection name stands for.
+constexpr const char* kQtDefaultConnection = "qt_sql_default_connection";
 
 // Tells the file's format by its first bytes; the name never decides.
 // Missing: nothing at `path`. Unreadable: a directory, a special file, or no permission.
@@ -59,6 +72,12 @@ Result<RoadDatabase> OpenRoadDatabaseOrFail(const QString& path, const QString& 
 // in its primary key's order). Reads no more rows than asked for. Each value's kind is
 // SQLite's own type of that value, not the column's declared type.
 Result<RoadTable> ReadRoadRowsOrFail(const RoadDatabase& database, int max_rows);
+
+// The grid's model for the road table of `database`, loaded with its first page; the reason
+// when the table cannot be shown. `tell` hears the model's own messages later on: a typed value
+// that did not fit its column, a later page that could not be read.
+Result<std::unique_ptr<GridTableModel>, QString> MakeGridModel(
+    const RoadDatabase& database, QObject* parent, const std::function<void(const QString&)>& tell);
 
 // Closes and removes the connection; harmless when already closed. Every QSqlQuery and
 // QSqlTableModel on the connection must be destroyed first.

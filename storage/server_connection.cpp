@@ -189,12 +189,6 @@ QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_t
 
 }  // namespace
 
-bool IsServerLocation(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 QString DescribeServerLocation(const QString& uri)
 {
     const auto parsed = ParseUriOrFail(uri);

@@ -11,9 +11,6 @@
 
 #include <optional>
 
-// True when `location` is a server URI rather than a file name.
-bool IsServerLocation(const QString& location);
-
 // "PostgreSQL 伺服器「host」（連接埠 port）上的資料庫「db」", for messages. Never shows a password.
 QString DescribeServerLocation(const QString& uri);
 

@@ -1,45 +1,15 @@
 #include "sqlite_database.h"
 
-#include "road_table_model.h"
+#include "sql_side.h"
 #include "sqlite_rows.h"
-
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QUrl>
-
-namespace {
-
-const QString kConnectOptions =
-    QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kSqliteBusyTimeoutMs);
-
-// QSQLITE opens with SQLITE_OPEN_CREATE; "mode=rw" in a URI takes CREATE away, so a file
-// that vanished since it was opened is reported, not made.
-QString NoCreateUri(const QString& path)
-{
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
-}
-
-QString DescribeSqlError(const QString& path, const QSqlError& error)
-{
-    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return DescribeSqliteProblem(path, error.nativeErrorCode().toInt(), said);
-}
-
-QString NotOpenProblem(const RoadDatabase& database)
-{
-    return QStringLiteral("資料庫檔案「%1」沒有開啟。").arg(ShownDatabasePath(database.path));
-}
-
-}  // namespace
 
 Result<RoadDatabase> OpenSqliteRoadDatabaseOrFail(const QString& path, const QString& connection_name)
 {
     RoadDatabase database{path, connection_name, DatabaseFormat::SQLite, {}};
     if (database.connection_name.isEmpty())
-        database.connection_name = QString::fromLatin1(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(database.connection_name))
+        database.connection_name = QString::fromLatin1(kQtDefaultConnection);
+    const SqlSide* sql = SqlSideIfLoaded();
+    if (sql && sql->connection_in_use(database.connection_name))
         return StorageError{QStringLiteral("無法開啟資料庫檔案「%1」：連線名稱「%2」已在使用中。")
                                 .arg(ShownDatabasePath(path), database.connection_name)};
     if (auto problem = CheckSqliteRoadTable(path))
@@ -54,46 +24,4 @@ Result<RoadTable> ReadSqliteRoadRowsOrFail(const RoadDatabase& database, int max
         return StorageError{QStringLiteral("資料庫檔案「%1」沒有開啟，無法讀取資料表「1」。")
                                 .arg(ShownDatabasePath(database.path))};
     return ReadSqliteRoadTableOrFail(database.path, max_rows);
-}
-
-Result<QSqlDatabase> SqliteConnectionOrFail(const RoadDatabase& database)
-{
-    if (database.connection_name.isEmpty())
-        return StorageError{NotOpenProblem(database)};
-    if (QSqlDatabase::contains(database.connection_name)) {
-        QSqlDatabase db = QSqlDatabase::database(database.connection_name, false);
-        if (!db.isOpen())
-            return StorageError{NotOpenProblem(database)};
-        return db;
-    }
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return StorageError{QStringLiteral("無法開啟資料庫檔案「%1」：找不到 Qt 的 SQLite 驅動程式"
-                                           "（QSQLITE，套件 libqt6sql6-sqlite）。")
-                                .arg(ShownDatabasePath(database.path))};
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), database.connection_name);
-        db.setDatabaseName(NoCreateUri(database.path));
-        db.setConnectOptions(kConnectOptions);
-        if (db.open())
-            return db;
-        problem = DescribeSqlError(database.path, db.lastError());
-    }
-    QSqlDatabase::removeDatabase(database.connection_name);
-    return StorageError{problem};
-}
-
-Result<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadDatabase& database,
-                                                                     QObject* parent)
-{
-    auto connected = SqliteConnectionOrFail(database);
-    if (auto* error = std::get_if<StorageError>(&connected))
-        return error->message;
-    FileIdentity file = database.opened;
-    if (file.path.isEmpty())
-        file.path = database.path;
-    auto model = std::make_unique<RoadTableModel>(parent, std::get<QSqlDatabase>(connected), file);
-    if (auto problem = model->SelectRoadTableOrFail())
-        return *problem;
-    return std::unique_ptr<GridTableModel>(std::move(model));
 }

@@ -30,6 +30,7 @@ cat >"$work/expected" <<LIST
 ./usr/bin/roadfinder
 ./usr/bin/roadfinder-cli
 ./usr/lib/$multiarch/roadfinder/roadfinder-picture.so
+./usr/lib/$multiarch/roadfinder/roadfinder-sql.so
 ./usr/libexec/roadfinder/roadfinder-mdb-reader
 ./usr/share/applications/$id.desktop
 ./usr/share/bash-completion/completions/roadfinder-cli
@@ -58,7 +59,7 @@ if ((install)); then
     [[ -s route.png ]] || fail "the installed roadfinder-cli wrote no picture"
     # The menu entry's command, from the home folder as a menu starts it.
     exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
-    (cd ~ && QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_SHOW=1 timeout 60 ${exec_line% %f} --db "$work/db2.mdb") ||
+    (cd ~ && QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_GRID=1 timeout 60 ${exec_line% %f} --db "$work/db2.mdb") ||
         fail "the installed window did not start"
 fi
 echo "check_package: $(basename "$deb") is complete"

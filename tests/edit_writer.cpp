@@ -10,6 +10,7 @@
 
 #include "road_database.h"
 #include "road_table_model.h"
+#include "sqlite_connection.h"
 #include "sqlite_database.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the installed tree, hides the source and build
 # trees, and runs the installed programs as a user would: the command line on an Access file with a
-# picture, the window (offscreen) on a SQLite file. Then checks that no installed binary names the
+# picture, the window (offscreen, with its grid) on a SQLite file. Then checks that no installed binary names the
 # tree it was built in.
 #   test_install.sh BUILD_DIR SOURCE_DIR CHECK_STRINGS(0|1)
 set -euo pipefail
@@ -25,8 +25,9 @@ for file in bin/roadfinder bin/roadfinder-cli share/man/man1/roadfinder.1.gz sha
     [[ -e $root/$file ]] || fail "$file is not installed"
 done
 [[ -x $root/libexec/roadfinder/roadfinder-mdb-reader ]] || fail "libexec/roadfinder/roadfinder-mdb-reader is not installed"
-find "$root/lib" -path '*/roadfinder/roadfinder-picture.so' | grep -q . ||
-    fail "lib/.../roadfinder/roadfinder-picture.so is not installed"
+for module in roadfinder-picture.so roadfinder-sql.so; do
+    find "$root/lib" -path "*/roadfinder/$module" | grep -q . || fail "lib/.../roadfinder/$module is not installed"
+done
 
 # Runs inside a mount namespace where the source and build trees are empty folders (when the
 # machine allows one; the check of the binaries' strings below holds either way).
@@ -51,8 +52,9 @@ for program in roadfinder roadfinder-cli; do
     help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$program" --help)
     [[ $help == 用法* ]] || { echo "$program --help printed: $help"; exit 1; }
 done
+# The window, until its grid (loaded with roadfinder-sql.so after the first show) shows the table.
 # A message box would wait for a click that never comes: the time limit turns that into a failure.
-QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_SHOW=1 timeout 60 "$root/bin/roadfinder" --db roads-sqlite.mdb
+QT_QPA_PLATFORM=offscreen ROADFINDER_QUIT_AFTER_GRID=1 timeout 60 "$root/bin/roadfinder" --db roads-sqlite.mdb
 SCRIPT
 unshare_options=(--mount)
 [[ $(id -u) == 0 ]] || unshare_options+=(--map-root-user)

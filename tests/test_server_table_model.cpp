@@ -22,7 +22,7 @@ struct Desk {
         if (auto* error = std::get_if<StorageError>(&opened))
             qFatal("%s", qPrintable(error->message));
         database = std::get<RoadDatabase>(opened);
-        auto made = MakeGridModel(database, nullptr);
+        auto made = MakeGridModel(database, nullptr, [](const QString&) {});
         if (auto* problem = std::get_if<QString>(&made))
             qFatal("%s", qPrintable(*problem));
         model = std::move(std::get<std::unique_ptr<GridTableModel>>(made));

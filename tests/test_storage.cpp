@@ -5,6 +5,7 @@
 #include "road_database.h"
 #include "road_loader.h"
 #include "road_records.h"
+#include "sqlite_connection.h"
 #include "sqlite_database.h"
 #include "sqlite_fixture.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+// What of the road database needs Qt Sql: the table on a server, the grid's models and Qt's
+// connections under them. The window loads it as a module (roadfinder-sql.so) when it is first
+// needed, usually once the window is on screen, so that Qt Sql and its driver cost its start
+// nothing; the command line and the tests link it in. Which of the two a program gets is
+// decided by the library it links: roadfinder_storage_sql_loaded or roadfinder_storage_sql_linked.
+// The rest of storage reaches it only through the functions below.
+
+#include "road_database.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class GridTableModel;
+class QObject;
+
+struct SqlSide {
+    Result<RoadDatabase> (*open_server)(const QString& uri, const QString& connection_name);
+    Result<RoadTable> (*read_server_rows)(const RoadDatabase& database, int max_rows);
+    // `tell` hears the model's own messages: a typed value refused, a later page unreadable.
+    Result<std::unique_ptr<GridTableModel>, QString> (*make_grid_model)(
+        const RoadDatabase& database, QObject* parent, const std::function<void(const QString&)>& tell);
+    bool (*connection_in_use)(const QString& connection_name);
+    // Closes and removes the connection; harmless when there is none.
+    void (*close_connection)(const QString& connection_name);
+};
+
+// The SqlSide itself, in roadfinder_storage_sql; the rest of storage never names it.
+const SqlSide& SqlSideItself();
+
+// The module's entry point: SqlSideItself.
+extern "C" const SqlSide* roadfinder_sql_side();
+constexpr const char* kSqlSideEntryPoint = "roadfinder_sql_side";
+
+// The SqlSide, loaded first if need be; why not, in Traditional Chinese, when the module is
+// missing or broken.
+Result<const SqlSide*, QString> SqlSideOrFail();
+
+// The SqlSide if it is already there, else nothing: then no connection of it exists either.
+const SqlSide* SqlSideIfLoaded();
