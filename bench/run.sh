@@ -6,7 +6,7 @@
 #
 # BIG_MDB (the argument, or the variable) is a large Access file whose table "1" starts with the
 # sample's six roads, e.g. the 200,000-row one; without it the two Access rows are skipped.
-# Environment: ROUNDS (default 5) hyperfine rounds per pair, RUNS (default 10) runs per command
+# Environment: ROUNDS (default 25) hyperfine rounds per pair, RUNS (default 2) runs per command
 # and round, MEM_RUNS (default 5) runs under /usr/bin/time per command, IDLE_SECONDS (default
 # 10) the idle window's time.
 # Progress goes to stderr, the table to stdout.
@@ -14,8 +14,8 @@ set -euo pipefail
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:?usage: bench/run.sh BUILD_DIR [BIG_MDB]}" && pwd)
-ROUNDS=${ROUNDS:-5}
-RUNS=${RUNS:-10}
+ROUNDS=${ROUNDS:-25}
+RUNS=${RUNS:-2}
 MEM_RUNS=${MEM_RUNS:-5}
 BIG_MDB=${2:-${BIG_MDB:-}}
 if [[ -n $BIG_MDB && ! -f $BIG_MDB ]]; then
@@ -120,6 +120,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] :
 
 # time_pair OURS BASELINE: median seconds of each, as "ours baseline". Each round runs both back
 # to back (alternating which goes first) and the medians of the rounds' medians are compared.
+# Many short rounds keep the two commands close in time: the machine's slow spells, seconds long,
+# then fall on both alike rather than on one command's block of runs (with 5 rounds of 10 runs the
+# same build's window ratio ranged 1.19-1.67 in eight tries, with 25 rounds of 2 runs 1.09-1.21).
 time_pair() {
     local ours=$1 base=$2 round csv
     local ours_times=() base_times=()
@@ -127,7 +130,7 @@ time_pair() {
         csv=$WORK/round.csv
         local first=$ours second=$base
         ((round % 2)) && { first=$base; second=$ours; }
-        hyperfine -N --style none --warmup 2 --runs "$RUNS" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
+        hyperfine -N --style none --warmup 1 --runs "$RUNS" --export-csv "$csv" "$first" "$second" >/dev/null 2>&1 ||
             { echo failed; return; }
         ours_times+=("$(awk -F, -v c="$ours" 'NR > 1 && $1 == c { print $4 }' "$csv")")
         base_times+=("$(awk -F, -v c="$base" 'NR > 1 && $1 == c { print $4 }' "$csv")")
