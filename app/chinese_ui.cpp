@@ -2,13 +2,13 @@
 
 #include "network_painter.h"
 
+#include <qpa/qplatformfontdatabase.h>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
-#include <qpa/qplatformfontdatabase.h>
 
 #include <algorithm>
 #include <iterator>
@@ -26,14 +26,16 @@ void NameDesignFontsAfterMingFace()
 {
     // Installed families by their own names (hasFamily would take the rules' substitutes).
     const QStringList installed = QFontDatabase::families();
-    const auto face = std::find_if(std::begin(kMingFaces), std::end(kMingFaces), [&installed](const char* name) {
-        return installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
-    });
+    const auto face =
+        std::find_if(std::begin(kMingFaces), std::end(kMingFaces), [&installed](const char* name) {
+            return installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+        });
     if (face == std::end(kMingFaces))
         return;
     for (const char* design : {"新細明體", "MS Sans Serif"}) {
         if (!installed.contains(QString::fromUtf8(design), Qt::CaseInsensitive))
-            QPlatformFontDatabase::registerAliasToFontFamily(QString::fromUtf8(*face), QString::fromUtf8(design));
+            QPlatformFontDatabase::registerAliasToFontFamily(QString::fromUtf8(*face),
+                                                             QString::fromUtf8(design));
     }
 }
 
