@@ -93,12 +93,15 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
     long line_number = 0, unreadable = 0;
     std::string line, answer;
     RouteQuery query;
+    RouteAnswer route;  // kept from line to line, as are the strings: a query allocates nothing
+    const std::string json_separator = ".";
     while (std::getline(streams.in, line)) {
         ++line_number;
         answer.clear();
         const auto error = ReadBatchLineOrFail(line, state, query);
         if (!error) {
-            AppendRouteJson(answer, query, AnswerRoute(state, query, "."));
+            AnswerRouteInto(state, query, json_separator, route);
+            AppendRouteJson(answer, query, route);
         } else {
             AppendLineError(answer, line_number, *error);
             ++unreadable;

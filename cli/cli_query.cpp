@@ -63,13 +63,21 @@ std::vector<std::string> PickStart(WorkingState& state, const std::string& start
 RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator)
 {
     RouteAnswer answer;
-    answer.destinations = PickStart(state, query.start);
+    AnswerRouteInto(state, query, separator, answer);
+    return answer;
+}
+
+void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::string& separator,
+                     RouteAnswer& answer)
+{
+    ForgetChoices(state);
+    PickStartRoad(state, query.start);
+    answer.destinations = state.road_name_list;
     if (Contains(answer.destinations, query.destination))
         ChooseDestination(state, query.destination);
-    answer.shown = ShowRoute(state, {query.start, query.destination, query.criterion, separator});
-    if (answer.shown.kind == ShowOutcome::Kind::Result)
-        answer.measure = MeasureRoute(state, answer.shown.route_rows);
-    return answer;
+    ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
+    answer.measure = answer.shown.kind == ShowOutcome::Kind::Result ? MeasureRoute(state, answer.shown.route_rows)
+                                                                    : RouteMeasure{};
 }
 
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer)

@@ -36,5 +36,9 @@ std::vector<std::string> PickStart(WorkingState& state, const std::string& start
 // (typed text runs nothing), and presses 顯示. Numbers are written with `separator`.
 RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator);
 
+// AnswerRoute into an answer kept from query to query (a batch), reusing its room.
+void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::string& separator,
+                     RouteAnswer& answer);
+
 // The route's JSON object: the result, or the message the window would show.
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer);

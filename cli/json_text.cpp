@@ -2,14 +2,20 @@
 
 #include "number_format.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
 
-bool NeedsEscape(unsigned char byte)
-{
-    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7f;
-}
+// The bytes written escaped: control characters, the quote, the backslash and DEL. A table,
+// because every byte of every name in a batch's answers is looked up.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> escaped{};
+    for (size_t byte = 0; byte < 0x20; ++byte)
+        escaped[byte] = true;
+    escaped['"'] = escaped['\\'] = escaped[0x7f] = true;
+    return escaped;
+}();
 
 void AppendEscaped(std::string& out, unsigned char byte)
 {
@@ -35,7 +41,7 @@ void AppendJsonString(std::string& out, std::string_view text)
     size_t plain = 0;  // start of the run of bytes that go out as they are
     for (size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!NeedsEscape(byte))
+        if (!kNeedsEscape[byte])
             continue;
         out.append(text.data() + plain, i - plain);
         AppendEscaped(out, byte);
@@ -47,7 +53,10 @@ void AppendJsonString(std::string& out, std::string_view text)
 
 void AppendJsonNumber(std::string& out, double value)
 {
-    out += std::isfinite(value) ? FloatToStr(value, ".") : "null";
+    if (std::isfinite(value))
+        AppendFloatText(out, value, ".");
+    else
+        out += "null";
 }
 
 void AppendJsonNumberText(std::string& out, const std::string& text)

@@ -9,12 +9,23 @@
 // Separator between the road names of a path text.
 extern const char* const kPathSeparator;
 
+// Adds a road to a path text: the separator, unless the text is still empty, then the name.
+void AppendRoadToPath(std::string& text, const std::string& name);
+
 // Extends entry `index` through `node`, opening a new entry at every right link.
 // Stops at the destination and where no left link is present. Totals are lengths.
 void VisitByLength(WorkingState& state, const DList* node, const std::string& destination, int index);
 
 // As VisitByLength, with link times instead of lengths; a time of 0 is no link.
 void VisitByTime(WorkingState& state, const DList* node, const std::string& destination, int index);
+
+enum class PathWeight { Length, Time };
+
+// The entries VisitByLength (or VisitByTime) would make from `node` in a fresh list, without
+// their texts: state.path_search.entries by entry number, where those that end at the road
+// named `destination` keep their roads and total. path_list and its kin stay as they were.
+void SearchEntriesEndingAt(WorkingState& state, const DList* node, const std::string& destination,
+                           PathWeight weight);
 
 struct FoundPath {
     std::string text;       // the road names joined by kPathSeparator
