@@ -34,10 +34,9 @@ BasicStatus<std::string> ReadBatchLineOrFail(std::string_view line, const Workin
     query.destination.assign(fields[1]);
     query.criterion = Criterion::Length;
     if (count == 2) {
-        const std::string word(fields[2]);
-        const auto criterion = ParseCriterion(word);
+        const auto criterion = ParseCriterion(fields[2]);
         if (!criterion)
-            return "準則「" + word + "」不是 1、2、3、length、traffic 或 time。";
+            return "準則「" + std::string(fields[2]) + "」不是 1、2、3、length、traffic 或 time。";
         query.criterion = *criterion;
     }
     if (std::find(state.start_items.begin(), state.start_items.end(), query.start) == state.start_items.end())

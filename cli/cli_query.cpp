@@ -76,8 +76,9 @@ void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::st
     if (Contains(answer.destinations, query.destination))
         ChooseDestination(state, query.destination);
     ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
-    answer.measure = answer.shown.kind == ShowOutcome::Kind::Result ? MeasureRoute(state, answer.shown.route_rows)
-                                                                    : RouteMeasure{};
+    answer.measure = answer.shown.kind == ShowOutcome::Kind::Result
+                         ? MeasureRoute(state, answer.shown.route_rows)
+                         : RouteMeasure{};
 }
 
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer)

@@ -77,8 +77,8 @@ void AppendFloatText(std::string& out, double value, std::string_view decimal_se
     // Rounding to 15 digits first, so that 9.9999999999999999 becomes 10.
     char text[64];
     char* const end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
-                                          kSignificantDigits - 1)
-                                .ptr;  // d.dddddddddddddde[+-]xx
+                                    kSignificantDigits - 1)
+                          .ptr;  // d.dddddddddddddde[+-]xx
     char* const e = std::find(text, end, 'e');
     int exponent = 0;
     std::from_chars(e + 2, end, exponent);

@@ -81,7 +81,8 @@ void ShowBestPath(WorkingState& state, const ShowRequest& request, PathWeight we
 }
 // Appends the greedy route's names as table rows, following the links from the start road.
 // Stops early where rows share names and the list left one out.
-void AppendRowsAlongNames(const WorkingState& state, const std::vector<std::string>& names, std::vector<int>& rows)
+void AppendRowsAlongNames(const WorkingState& state, const std::vector<std::string>& names,
+                          std::vector<int>& rows)
 {
     rows.push_back(state.start_row);
     for (size_t i = 1; i < names.size() && rows.back() != kNoRow; ++i) {
