@@ -73,8 +73,8 @@ void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::st
     ForgetChoices(state);
     PickStartRoad(state, query.start);
     answer.destinations = state.road_name_list;
-    if (Contains(answer.destinations, query.destination))
-        ChooseDestination(state, query.destination);
+    // Picking the destination from the list would walk the greedy route, which only 顯示 under
+    // the traffic criterion reads, and that walks it afresh: the pick changes no answer.
     ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
     answer.measure = answer.shown.kind == ShowOutcome::Kind::Result
                          ? MeasureRoute(state, answer.shown.route_rows)
