@@ -51,7 +51,7 @@ struct EndedEntry {
 };
 
 // Room the show command's path search reuses from one show to the next, so that a query
-// allocates nothing once the first has run. Nothing in it outlives a show.
+// allocates nothing once the first has run. What it holds is read only by the show that wrote it.
 struct PathSearchRoom {
     std::vector<const DList*> walked;  // the roads from the start to where the walk is
     std::vector<const DList*> ended;   // the roads of the entries that ended at the destination

@@ -81,7 +81,7 @@ void VisitIntoList(WorkingState& state, const DList* node, const std::string& de
         state.path_list[at] = text;
         state.path_rows[at] = rows;
         for (const DList* road : walked) {
-            AppendRoadToPath(state.path_list[at], road->roadname);
+            AppendRoadToPath(state.path_list[at], 0, road->roadname);
             state.path_rows[at].push_back(RowOfNode(state, road));
         }
         state.path_distance[at] = total;
@@ -97,9 +97,9 @@ bool EndsAt(const WorkingState& state, const DList* last, const std::string& des
 
 }  // namespace
 
-void AppendRoadToPath(std::string& text, const std::string& name)
+void AppendRoadToPath(std::string& text, size_t path_start, const std::string& name)
 {
-    if (!text.empty())
+    if (text.size() > path_start)
         text += kPathSeparator;
     text += name;
 }

@@ -9,8 +9,9 @@
 // Separator between the road names of a path text.
 extern const char* const kPathSeparator;
 
-// Adds a road to a path text: the separator, unless the text is still empty, then the name.
-void AppendRoadToPath(std::string& text, const std::string& name);
+// Adds a road to the path text that begins at `path_start` of `text`: the separator, unless
+// the path is still empty (a first road without a name leaves it empty), then the name.
+void AppendRoadToPath(std::string& text, size_t path_start, const std::string& name);
 
 // Extends entry `index` through `node`, opening a new entry at every right link.
 // Stops at the destination and where no left link is present. Totals are lengths.

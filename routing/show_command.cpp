@@ -69,16 +69,14 @@ void ShowBestPath(WorkingState& state, const ShowRequest& request, PathWeight we
     const size_t path_start = outcome.memo.size();
     for (size_t i = entry.first; i < entry.first + entry.count; ++i) {
         const DList* road = room.ended[i];
-        // Joined as the enumeration joins a path text: no separator while the path is empty.
-        if (outcome.memo.size() > path_start)
-            outcome.memo += kPathSeparator;
-        outcome.memo += road->roadname;
+        AppendRoadToPath(outcome.memo, path_start, road->roadname);
         const int row = RowOfNode(state, road);
         outcome.route_rows.push_back(row);
         outcome.route_names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
     }
     AppendFloatText(outcome.edit, entry.total, request.decimal_separator);
 }
+
 // Appends the greedy route's names as table rows, following the links from the start road.
 // Stops early where rows share names and the list left one out.
 void AppendRowsAlongNames(const WorkingState& state, const std::vector<std::string>& names,
