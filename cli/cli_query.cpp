@@ -2,7 +2,6 @@
 
 #include "cli_options.h"
 #include "destination_candidates.h"
-#include "greedy_route.h"
 #include "json_text.h"
 #include "road_database.h"
 #include "road_loader.h"
