@@ -34,10 +34,9 @@ BasicStatus<std::string> ReadBatchLineOrFail(std::string_view line, const Workin
     query.destination.assign(fields[1]);
     query.criterion = Criterion::Length;
     if (count == 2) {
-        const std::string word(fields[2]);
-        const auto criterion = ParseCriterion(word);
+        const auto criterion = ParseCriterion(fields[2]);
         if (!criterion)
-            return "準則「" + word + "」不是 1、2、3、length、traffic 或 time。";
+            return "準則「" + std::string(fields[2]) + "」不是 1、2、3、length、traffic 或 time。";
         query.criterion = *criterion;
     }
     if (std::find(state.start_items.begin(), state.start_items.end(), query.start) == state.start_items.end())
@@ -93,12 +92,15 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
     long line_number = 0, unreadable = 0;
     std::string line, answer;
     RouteQuery query;
+    RouteAnswer route;  // kept from line to line, as are the strings: a query allocates nothing
+    const std::string json_separator = ".";
     while (std::getline(streams.in, line)) {
         ++line_number;
         answer.clear();
         const auto error = ReadBatchLineOrFail(line, state, query);
         if (!error) {
-            AppendRouteJson(answer, query, AnswerRoute(state, query, "."));
+            AnswerRouteInto(state, query, json_separator, route);
+            AppendRouteJson(answer, query, route);
         } else {
             AppendLineError(answer, line_number, *error);
             ++unreadable;

@@ -8,8 +8,8 @@
 namespace {
 
 struct CriterionWord {
-    const char* number;
-    const char* name;
+    std::string_view number;
+    std::string_view name;
     Criterion criterion;
 };
 constexpr CriterionWord kCriterionWords[] = {
@@ -84,7 +84,7 @@ BasicStatus<std::string> CheckCommandOptions(const ParsedArguments& parsed, CliO
 
 }  // namespace
 
-std::optional<Criterion> ParseCriterion(const std::string& word)
+std::optional<Criterion> ParseCriterion(std::string_view word)
 {
     for (const CriterionWord& entry : kCriterionWords) {
         if (word == entry.number || word == entry.name)
@@ -93,7 +93,7 @@ std::optional<Criterion> ParseCriterion(const std::string& word)
     return std::nullopt;
 }
 
-const char* CriterionName(Criterion criterion)
+std::string_view CriterionName(Criterion criterion)
 {
     for (const CriterionWord& entry : kCriterionWords) {
         if (entry.criterion == criterion)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CliCommand;
@@ -51,8 +52,8 @@ Result<CliOptions, std::string> ParseCliArgumentsOrFail(const std::vector<std::s
 std::string CliUsage();
 
 // "1", "length", "2", "traffic", "3", "time".
-std::optional<Criterion> ParseCriterion(const std::string& word);
+std::optional<Criterion> ParseCriterion(std::string_view word);
 // "length", "traffic" or "time".
-const char* CriterionName(Criterion criterion);
+std::string_view CriterionName(Criterion criterion);
 
 constexpr const char* kCliName = "roadfinder-cli";

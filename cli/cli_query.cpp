@@ -2,7 +2,6 @@
 
 #include "cli_options.h"
 #include "destination_candidates.h"
-#include "greedy_route.h"
 #include "json_text.h"
 #include "road_database.h"
 #include "road_loader.h"
@@ -63,13 +62,22 @@ std::vector<std::string> PickStart(WorkingState& state, const std::string& start
 RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator)
 {
     RouteAnswer answer;
-    answer.destinations = PickStart(state, query.start);
-    if (Contains(answer.destinations, query.destination))
-        ChooseDestination(state, query.destination);
-    answer.shown = ShowRoute(state, {query.start, query.destination, query.criterion, separator});
-    if (answer.shown.kind == ShowOutcome::Kind::Result)
-        answer.measure = MeasureRoute(state, answer.shown.route_rows);
+    AnswerRouteInto(state, query, separator, answer);
     return answer;
+}
+
+void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::string& separator,
+                     RouteAnswer& answer)
+{
+    ForgetChoices(state);
+    PickStartRoad(state, query.start);
+    answer.destinations = state.road_name_list;
+    // Picking the destination from the list would walk the greedy route, which only 顯示 under
+    // the traffic criterion reads, and that walks it afresh: the pick changes no answer.
+    ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
+    answer.measure = answer.shown.kind == ShowOutcome::Kind::Result
+                         ? MeasureRoute(state, answer.shown.route_rows)
+                         : RouteMeasure{};
 }
 
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer)

@@ -32,9 +32,13 @@ struct RouteAnswer {
 // Forgets earlier choices and picks `start` from the start list: the destinations offered.
 std::vector<std::string> PickStart(WorkingState& state, const std::string& start);
 
-// Forgets earlier choices, picks the start, picks the destination when the list offers it
-// (typed text runs nothing), and presses 顯示. Numbers are written with `separator`.
+// Forgets earlier choices, picks the start, gives the destination (picked from the list or
+// typed, which 顯示 answers alike), and presses 顯示. Numbers are written with `separator`.
 RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std::string& separator);
+
+// AnswerRoute into an answer kept from query to query (a batch), reusing its room.
+void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::string& separator,
+                     RouteAnswer& answer);
 
 // The route's JSON object: the result, or the message the window would show.
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer);

@@ -2,14 +2,22 @@
 
 #include "number_format.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-bool NeedsEscape(unsigned char byte)
-{
-    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7f;
-}
+// The bytes written escaped: control characters, the quote, the backslash and DEL. A table,
+// because every byte of every name in a batch's answers is looked up.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> escaped{};
+    for (size_t byte = 0; byte < 0x20; ++byte)
+        escaped[byte] = true;
+    escaped['"'] = escaped['\\'] = escaped[0x7f] = true;
+    return escaped;
+}();
 
 void AppendEscaped(std::string& out, unsigned char byte)
 {
@@ -27,19 +35,39 @@ void AppendEscaped(std::string& out, unsigned char byte)
     out += kHex[byte & 0xf];
 }
 
+// True when one of the eight bytes at `bytes` is written escaped. Names are passed eight bytes
+// at a time: a test for a zero byte in each of the words below, after the usual bit trick.
+bool AnyOfEightNeedsEscape(const char* bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const auto below = [&](std::uint64_t limit) { return (word - kOnes * limit) & ~word & kHighs; };
+    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (below(0x20) | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\')) |
+            has_zero(word ^ (kOnes * 0x7f))) != 0;
+}
+
+// The position of the first byte at or after `from` that is written escaped; text.size() if none.
+size_t NextEscape(std::string_view text, size_t from)
+{
+    while (from + 8 <= text.size() && !AnyOfEightNeedsEscape(text.data() + from))
+        from += 8;
+    while (from < text.size() && !kNeedsEscape[static_cast<unsigned char>(text[from])])
+        ++from;
+    return from;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
     size_t plain = 0;  // start of the run of bytes that go out as they are
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!NeedsEscape(byte))
-            continue;
-        out.append(text.data() + plain, i - plain);
-        AppendEscaped(out, byte);
-        plain = i + 1;
+    for (size_t at = NextEscape(text, 0); at < text.size(); at = NextEscape(text, plain)) {
+        out.append(text.data() + plain, at - plain);
+        AppendEscaped(out, static_cast<unsigned char>(text[at]));
+        plain = at + 1;
     }
     out.append(text.data() + plain, text.size() - plain);
     out += '"';
@@ -47,7 +75,10 @@ void AppendJsonString(std::string& out, std::string_view text)
 
 void AppendJsonNumber(std::string& out, double value)
 {
-    out += std::isfinite(value) ? FloatToStr(value, ".") : "null";
+    if (std::isfinite(value))
+        AppendFloatText(out, value, ".");
+    else
+        out += "null";
 }
 
 void AppendJsonNumberText(std::string& out, const std::string& text)

@@ -1,70 +1,107 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
 constexpr int kSignificantDigits = 15;
 
-std::string StripTrailingZeros(std::string digits)
+void AppendScientific(std::string& out, std::string_view digits, int exponent, std::string_view separator)
 {
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    return digits;
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += separator;
+        out += digits.substr(1);
+    }
+    out += 'E';
+    AppendIntText(out, exponent);
 }
 
-std::string Scientific(const std::string& digits, int exponent, const std::string& separator)
+void AppendFixed(std::string& out, std::string_view digits, int exponent, std::string_view separator)
 {
-    std::string out(1, digits[0]);
-    if (digits.size() > 1)
-        out += separator + digits.substr(1);
-    return out + "E" + std::to_string(exponent);
-}
-
-std::string Fixed(const std::string& digits, int exponent, const std::string& separator)
-{
-    if (exponent < 0)
-        return "0" + separator + std::string(-exponent - 1, '0') + digits;
-    std::string whole = digits.substr(0, std::min<size_t>(digits.size(), exponent + 1));
-    whole.append(exponent + 1 - whole.size(), '0');
-    if (digits.size() > size_t(exponent) + 1)
-        return whole + separator + digits.substr(exponent + 1);
-    return whole;
+    if (exponent < 0) {
+        out += '0';
+        out += separator;
+        out.append(size_t(-exponent - 1), '0');
+        out += digits;
+        return;
+    }
+    const size_t whole = size_t(exponent) + 1;  // digits before the separator
+    out += digits.substr(0, whole);
+    if (digits.size() < whole)
+        out.append(whole - digits.size(), '0');
+    if (digits.size() > whole) {
+        out += separator;
+        out += digits.substr(whole);
+    }
 }
 
 }  // namespace
 
 std::string FloatToStr(double value, const std::string& decimal_separator)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0.0)
-        return "0";
-
-    // A whole number below 10^15 has all its digits within the 15 shown.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return IntToStr(std::int64_t(value));
-
-    // Rounding to 15 digits first, so that 9.9999999999999999 becomes 10.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific, kSignificantDigits - 1);
-    const std::string text(buffer, written.ptr);  // d.dddddddddddddde[+-]xx
-    const size_t e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    const std::string digits = StripTrailingZeros(text.substr(0, 1) + text.substr(2, e - 2));
-
-    const std::string sign = value < 0 ? "-" : "";
-    if (exponent < -4 || exponent >= kSignificantDigits)
-        return sign + Scientific(digits, exponent, decimal_separator);
-    return sign + Fixed(digits, exponent, decimal_separator);
+    std::string text;
+    AppendFloatText(text, value, decimal_separator);
+    return text;
 }
 
 std::string IntToStr(std::int64_t value)
 {
-    return std::to_string(value);
+    std::string text;
+    AppendIntText(text, value);
+    return text;
+}
+
+void AppendFloatText(std::string& out, double value, std::string_view decimal_separator)
+{
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
+    // A whole number below 10^15 has all its digits within the 15 shown.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        AppendIntText(out, std::int64_t(value));
+        return;
+    }
+
+    // Rounding to 15 digits first, so that 9.9999999999999999 becomes 10.
+    char text[64];
+    char* const end = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
+                                    kSignificantDigits - 1)
+                          .ptr;  // d.dddddddddddddde[+-]xx
+    char* const e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 2, end, exponent);
+    if (e[1] == '-')
+        exponent = -exponent;
+
+    char digits[kSignificantDigits];
+    digits[0] = text[0];
+    const size_t count = size_t(std::copy(text + 2, e, digits + 1) - digits);
+    std::string_view significant(digits, count);
+    while (significant.size() > 1 && significant.back() == '0')
+        significant.remove_suffix(1);
+
+    if (value < 0)
+        out += '-';
+    if (exponent < -4 || exponent >= kSignificantDigits)
+        AppendScientific(out, significant, exponent, decimal_separator);
+    else
+        AppendFixed(out, significant, exponent, decimal_separator);
+}
+
+void AppendIntText(std::string& out, std::int64_t value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // General format with at most 15 significant digits: trailing zeros dropped, no
 // separator for whole numbers, scientific form ("1.5E-5", "2E20") for a nonzero
@@ -10,3 +11,7 @@
 std::string FloatToStr(double value, const std::string& decimal_separator = ".");
 
 std::string IntToStr(std::int64_t value);
+
+// FloatToStr and IntToStr appended to `out`, for a writer that reuses one string.
+void AppendFloatText(std::string& out, double value, std::string_view decimal_separator);
+void AppendIntText(std::string& out, std::int64_t value);

@@ -1,5 +1,7 @@
 #include "road_records.h"
 
+#include <algorithm>
+
 int RowOfNode(const WorkingState& state, const DList* node)
 {
     if (node == &state.start_road)
@@ -22,32 +24,29 @@ int FirstRowNamed(const WorkingState& state, const std::string& name)
 
 void NewRoadNameList(WorkingState& state)
 {
-    state.route_head = std::make_unique<Save_roadname>();
+    state.road_name_list.assign(1, std::string());
 }
 
 namespace {
 
-// Walks from the head until a cell holds `name`, has an empty name, or is the last cell.
-Save_roadname* FindAddPosition(Save_roadname* cell, const std::string& name)
-{
-    while (cell->roadname != name && !cell->roadname.empty() && cell->next)
-        cell = cell->next.get();
-    return cell;
-}
-
 void AddName(WorkingState& state, const std::string& name, bool skip_equal_last)
 {
-    Save_roadname* cell = FindAddPosition(state.route_head.get(), name);
-    if (cell->next)
+    std::vector<std::string>& list = state.road_name_list;
+    if (list.empty())
+        list.emplace_back();  // no list yet: start one, as NewRoadNameList would
+    // From the first cell until one holds `name`, has an empty name, or is the last cell.
+    size_t at = 0;
+    while (list[at] != name && !list[at].empty() && at + 1 < list.size())
+        ++at;
+    if (at + 1 < list.size())
         return;  // stopped early: the name is already held
-    if (skip_equal_last && cell->roadname == name)
+    if (skip_equal_last && list[at] == name)
         return;
-    if (cell->roadname.empty()) {
-        cell->roadname = name;
+    if (list[at].empty()) {
+        list[at] = name;
         return;
     }
-    cell->next = std::make_unique<Save_roadname>();
-    cell->next->roadname = name;
+    list.push_back(name);
 }
 
 }  // namespace
@@ -64,18 +63,13 @@ void AddRouteName(WorkingState& state, const std::string& name)
 
 std::vector<std::string> FillDestinationBox(const WorkingState& state)
 {
-    std::vector<std::string> names;
-    for (const Save_roadname* cell = state.route_head.get(); cell; cell = cell->next.get())
-        names.push_back(cell->roadname);
-    return names;
+    return state.road_name_list;
 }
 
 void CutRouteAfter(WorkingState& state, const std::string& name)
 {
-    for (Save_roadname* cell = state.route_head.get(); cell; cell = cell->next.get()) {
-        if (cell->roadname == name) {
-            cell->next.reset();
-            return;
-        }
-    }
+    std::vector<std::string>& list = state.road_name_list;
+    const auto held = std::find(list.begin(), list.end(), name);
+    if (held != list.end())
+        list.erase(held + 1, list.end());
 }

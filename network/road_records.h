@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +42,20 @@ inline bool IsDeadEnd(const DList& n)
     return !HasLeftLink(n) && !HasRightLink(n);
 }
 
-// One cell of the road-name list. The list owns its cells through `next`.
-struct Save_roadname {
-    std::string roadname;
-    std::unique_ptr<Save_roadname> next;
+// An entry of the show command's path search that ended at the destination: its roads are
+// `count` roads of PathSearchRoom::ended from `first`.
+struct EndedEntry {
+    size_t first = 0;
+    size_t count = 0;  // 0: the entry ended elsewhere
+    double total = 0.0;
+};
+
+// Room the show command's path search reuses from one show to the next, so that a query
+// allocates nothing once the first has run. What it holds is read only by the show that wrote it.
+struct PathSearchRoom {
+    std::vector<const DList*> walked;  // the roads from the start to where the walk is
+    std::vector<const DList*> ended;   // the roads of the entries that ended at the destination
+    std::vector<EndedEntry> entries;   // by entry number, in the order the walk opened them
 };
 
 constexpr int kSaveListSize = 10;  // room for alternatives saved by one walk
@@ -68,15 +77,18 @@ struct WorkingState {
 
     std::array<DList*, kSaveListSize> save_list{};
     int save_count = 0;
-    std::array<Save_roadname, kForkNameCount> fork_names;
+    std::array<std::string, kForkNameCount> fork_names;
 
-    std::unique_ptr<Save_roadname> route_head;  // null until the first start choice
+    // The road-name list: the destination box's items, or the greedy route. Empty until the
+    // first start choice; a vector rather than linked cells so that a new list reuses the room.
+    std::vector<std::string> road_name_list;
     std::int64_t total_distance = 0;
 
     // One enumeration's entries, parallel by index; empty between shows.
     std::vector<std::string> path_list;
     std::vector<double> path_distance;
     std::vector<std::vector<int>> path_rows;  // each entry's roads as table rows (0-based)
+    PathSearchRoom path_search;
 };
 
 // The table row (0-based) of a node of the network or of the working start node; kNoRow if neither.
@@ -85,7 +97,7 @@ int RowOfNode(const WorkingState& state, const DList* node);
 // The row of the first road of the table named `name` (rows may share a name), or kNoRow.
 int FirstRowNamed(const WorkingState& state, const std::string& name);
 
-// --- The road-name list at state.route_head -------------------------------------
+// --- The road-name list at state.road_name_list ---------------------------------
 
 // Replaces the list by a new one: a single cell with an empty name.
 void NewRoadNameList(WorkingState& state);

@@ -26,13 +26,11 @@ void ForgetChoices(WorkingState& state)
     state.picked_start.reset();
     state.save_list.fill(nullptr);
     state.save_count = 0;
-    for (Save_roadname& cell : state.fork_names) {
-        cell.roadname.clear();
-        cell.next.reset();
-    }
+    for (std::string& name : state.fork_names)
+        name.clear();
     for (DList& node : state.nodes)
         node.distance = 0;
-    state.route_head.reset();
+    state.road_name_list.clear();
     state.total_distance = 0;
     state.path_list.clear();
     state.path_distance.clear();

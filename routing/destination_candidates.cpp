@@ -50,10 +50,10 @@ void CollectReachable(WorkingState& state, DList* node, const std::string& start
     PublishAlternatives(state, saved);
 }
 
-std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string& chosen_name)
+void PickStartRoad(WorkingState& state, const std::string& chosen_name)
 {
     if (!state.loaded)
-        return {};
+        return;
     state.picked_start = chosen_name;
     NewRoadNameList(state);
 
@@ -77,5 +77,12 @@ std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string&
     const SavedAlternatives taken{state.save_list, state.save_count};
     for (int k = 0; k < taken.count; ++k)
         CollectReachable(state, taken.nodes[k], chosen_name);
+}
+
+std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string& chosen_name)
+{
+    if (!state.loaded)
+        return {};
+    PickStartRoad(state, chosen_name);
     return FillDestinationBox(state);
 }

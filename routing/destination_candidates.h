@@ -17,3 +17,6 @@ void CollectReachable(WorkingState& state, DList* node, const std::string& start
 // A pick of `chosen_name` from the start list: makes the working start node and a new
 // list of destination candidates, and returns the destination box's new items.
 std::vector<std::string> ChooseStartRoad(WorkingState& state, const std::string& chosen_name);
+
+// ChooseStartRoad that leaves the destination box's new items in state.road_name_list only.
+void PickStartRoad(WorkingState& state, const std::string& chosen_name);

@@ -16,7 +16,7 @@ DList* TakeShorterLink(WorkingState& state, DList& fork, SavedAlternatives& save
 
     if (saved.count < kForkNameCount) {
         skipped->distance = state.total_distance + skipped_length;
-        state.fork_names[saved.count].roadname = fork.roadname;
+        state.fork_names[saved.count] = fork.roadname;
         saved.Save(skipped);
     }
     state.total_distance += taken_length;
@@ -66,7 +66,7 @@ void ChooseDestination(WorkingState& state, const std::string& destination)
     // Retry from the branch passed over at the first fork. Every walk republishes
     // save_list and save_count, so the bound is read afresh on each pass.
     for (int i = 0; i < state.save_count; ++i) {
-        CutRouteAfter(state, state.fork_names[i].roadname);
+        CutRouteAfter(state, state.fork_names[i]);
         state.total_distance = state.save_list[i]->distance;
         WalkShortestLink(state, state.save_list[i], destination);
     }

@@ -11,28 +11,27 @@ namespace {
 
 const char* const kFrom = "從";
 
-ShowOutcome Message(const char* text)
+// Empties the outcome for a new show, keeping its strings' and lists' room.
+void Reset(ShowOutcome& outcome, ShowOutcome::Kind kind)
 {
-    ShowOutcome outcome;
-    outcome.kind = ShowOutcome::Kind::Message;
+    outcome.kind = kind;
+    outcome.memo.clear();
+    outcome.edit.clear();
+    outcome.message.clear();
+    outcome.route_rows.clear();
+    outcome.route_names.clear();
+}
+
+void Message(ShowOutcome& outcome, const char* text)
+{
+    Reset(outcome, ShowOutcome::Kind::Message);
     outcome.message = text;
-    return outcome;
 }
 
-ShowOutcome NoRoute()
+void NoRoute(ShowOutcome& outcome)
 {
-    ShowOutcome outcome = Message(kNoRouteMessage);
+    Message(outcome, kNoRouteMessage);
     outcome.kind = ShowOutcome::Kind::NoRoute;
-    return outcome;
-}
-
-ShowOutcome Result(const std::string& path, const std::string& total)
-{
-    ShowOutcome outcome;
-    outcome.kind = ShowOutcome::Kind::Result;
-    outcome.memo = kFrom + path;
-    outcome.edit = total;
-    return outcome;
 }
 
 // A start counts as chosen only while the box shows the road picked last from its list.
@@ -43,48 +42,47 @@ bool StartIsChosen(const WorkingState& state, const std::string& start_text)
 
 // The entry that ends at the destination with the smallest total; of equal totals the
 // first. -1 when no entry ends there.
-int BestEntryEndingAt(const WorkingState& state, const std::string& destination)
+int BestEntryEndingAt(const std::vector<EndedEntry>& entries)
 {
     int best = -1;
-    for (size_t i = 0; i < state.path_list.size(); ++i) {
-        const int last = state.path_rows[i].back();
-        if (last == kNoRow || state.nodes[last].roadname != destination)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].count == 0)
             continue;
-        if (best < 0 || state.path_distance[i] < state.path_distance[best])
+        if (best < 0 || entries[i].total < entries[size_t(best)].total)
             best = int(i);
     }
     return best;
 }
 
-using Visitor = void (*)(WorkingState&, const DList*, const std::string&, int);
-
-ShowOutcome ShowBestPath(WorkingState& state, const ShowRequest& request, Visitor visit)
+void ShowBestPath(WorkingState& state, const ShowRequest& request, PathWeight weight, ShowOutcome& outcome)
 {
-    state.path_list.assign(1, std::string());
-    state.path_distance.assign(1, 0.0);
-    state.path_rows.assign(1, std::vector<int>());
-    visit(state, &state.start_road, request.destination_text, 0);
-
-    const int best = BestEntryEndingAt(state, request.destination_text);
-    ShowOutcome outcome = best < 0 ? NoRoute()
-                                   : Result(state.path_list[best],
-                                            FloatToStr(state.path_distance[best], request.decimal_separator));
-    if (best >= 0) {
-        outcome.route_rows = state.path_rows[best];
-        for (const int row : outcome.route_rows)
-            outcome.route_names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
+    SearchEntriesEndingAt(state, &state.start_road, request.destination_text, weight);
+    const PathSearchRoom& room = state.path_search;
+    const int best = BestEntryEndingAt(room.entries);
+    if (best < 0) {
+        NoRoute(outcome);
+        return;
     }
-    state.path_list.clear();
-    state.path_distance.clear();
-    state.path_rows.clear();
-    return outcome;
+    Reset(outcome, ShowOutcome::Kind::Result);
+    const EndedEntry& entry = room.entries[size_t(best)];
+    outcome.memo = kFrom;
+    const size_t path_start = outcome.memo.size();
+    for (size_t i = entry.first; i < entry.first + entry.count; ++i) {
+        const DList* road = room.ended[i];
+        AppendRoadToPath(outcome.memo, path_start, road->roadname);
+        const int row = RowOfNode(state, road);
+        outcome.route_rows.push_back(row);
+        outcome.route_names.push_back(row >= 0 ? state.nodes[size_t(row)].roadname : std::string());
+    }
+    AppendFloatText(outcome.edit, entry.total, request.decimal_separator);
 }
 
-// The greedy route's names as table rows, following the links from the start road.
+// Appends the greedy route's names as table rows, following the links from the start road.
 // Stops early where rows share names and the list left one out.
-std::vector<int> RowsAlongNames(const WorkingState& state, const std::vector<std::string>& names)
+void AppendRowsAlongNames(const WorkingState& state, const std::vector<std::string>& names,
+                          std::vector<int>& rows)
 {
-    std::vector<int> rows = {state.start_row};
+    rows.push_back(state.start_row);
     for (size_t i = 1; i < names.size() && rows.back() != kNoRow; ++i) {
         const DList& node = state.nodes[rows.back()];
         const DList* next = HasLeftLink(node) && node.left && node.left->roadname == names[i] ? node.left
@@ -95,35 +93,48 @@ std::vector<int> RowsAlongNames(const WorkingState& state, const std::vector<std
             break;
         rows.push_back(RowOfNode(state, next));
     }
-    return rows;
 }
 
-ShowOutcome ShowGreedyRoute(WorkingState& state, const std::string& destination)
+void ShowGreedyRoute(WorkingState& state, const std::string& destination, ShowOutcome& outcome)
 {
     ChooseDestination(state, destination);
-    const std::vector<std::string> route = FillDestinationBox(state);
-    if (route.back() != destination)
-        return NoRoute();
-    std::string path = route.front();
-    for (size_t i = 1; i < route.size(); ++i)
-        path += kPathSeparator + route[i];
-    ShowOutcome outcome = Result(path, IntToStr(state.total_distance));
-    outcome.route_rows = RowsAlongNames(state, route);
+    const std::vector<std::string>& route = state.road_name_list;
+    if (route.back() != destination) {
+        NoRoute(outcome);
+        return;
+    }
+    Reset(outcome, ShowOutcome::Kind::Result);
+    outcome.memo = kFrom;
+    outcome.memo += route.front();
+    for (size_t i = 1; i < route.size(); ++i) {
+        outcome.memo += kPathSeparator;
+        outcome.memo += route[i];
+    }
+    AppendIntText(outcome.edit, state.total_distance);
+    AppendRowsAlongNames(state, route, outcome.route_rows);
     outcome.route_names = route;
-    return outcome;
 }
 
 }  // namespace
 
-ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)
+void ShowRouteInto(WorkingState& state, const ShowRequest& request, ShowOutcome& outcome)
 {
-    if (!StartIsChosen(state, request.start_text) || request.destination_text.empty())
-        return Message(kNotChosenMessage);
+    if (!StartIsChosen(state, request.start_text) || request.destination_text.empty()) {
+        Message(outcome, kNotChosenMessage);
+        return;
+    }
     switch (request.criterion) {
-    case Criterion::Length: return ShowBestPath(state, request, VisitByLength);
-    case Criterion::Traffic: return ShowGreedyRoute(state, request.destination_text);
-    case Criterion::Time: return ShowBestPath(state, request, VisitByTime);
+    case Criterion::Length: ShowBestPath(state, request, PathWeight::Length, outcome); return;
+    case Criterion::Traffic: ShowGreedyRoute(state, request.destination_text, outcome); return;
+    case Criterion::Time: ShowBestPath(state, request, PathWeight::Time, outcome); return;
     case Criterion::None: break;
     }
-    return {};
+    Reset(outcome, ShowOutcome::Kind::Unchanged);
+}
+
+ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)
+{
+    ShowOutcome outcome;
+    ShowRouteInto(state, request, outcome);
+    return outcome;
 }

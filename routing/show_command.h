@@ -33,3 +33,7 @@ struct ShowOutcome {
 };
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request);
+
+// ShowRoute into an outcome that is kept from show to show (a batch of queries): every field
+// is set anew, reusing the room its strings and lists already have.
+void ShowRouteInto(WorkingState& state, const ShowRequest& request, ShowOutcome& outcome);
