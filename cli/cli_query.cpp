@@ -2,6 +2,7 @@
 
 #include "cli_options.h"
 #include "destination_candidates.h"
+#include "greedy_route.h"
 #include "json_text.h"
 #include "road_database.h"
 #include "road_loader.h"
@@ -72,8 +73,10 @@ void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::st
     ForgetChoices(state);
     PickStartRoad(state, query.start);
     answer.destinations = state.road_name_list;
-    // Picking the destination from the list would walk the greedy route, which only 顯示 under
-    // the traffic criterion reads, and that walks it afresh: the pick changes no answer.
+    // The window's steps, the destination's pick included, though 顯示 walks the greedy route
+    // afresh: the command line answers as the window does.
+    if (Contains(answer.destinations, query.destination))
+        ChooseDestination(state, query.destination);
     ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
     answer.measure = answer.shown.kind == ShowOutcome::Kind::Result
                          ? MeasureRoute(state, answer.shown.route_rows)
