@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -35,24 +33,9 @@ void AppendEscaped(std::string& out, unsigned char byte)
     out += kHex[byte & 0xf];
 }
 
-// True when one of the eight bytes at `bytes` is written escaped. Names are passed eight bytes
-// at a time: a test for a zero byte in each of the words below, after the usual bit trick.
-bool AnyOfEightNeedsEscape(const char* bytes)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const auto below = [&](std::uint64_t limit) { return (word - kOnes * limit) & ~word & kHighs; };
-    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    return (below(0x20) | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\')) |
-            has_zero(word ^ (kOnes * 0x7f))) != 0;
-}
-
 // The position of the first byte at or after `from` that is written escaped; text.size() if none.
 size_t NextEscape(std::string_view text, size_t from)
 {
-    while (from + 8 <= text.size() && !AnyOfEightNeedsEscape(text.data() + from))
-        from += 8;
     while (from < text.size() && !kNeedsEscape[static_cast<unsigned char>(text[from])])
         ++from;
     return from;
