@@ -1,12 +1,17 @@
 #include "network_painter.h"
 
+#include <qpa/qplatformfontdatabase.h>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -92,6 +97,30 @@ void PaintRoad(QPainter& painter, const NetworkPicture& picture, const RoadFigur
     painter.drawText(box, Qt::AlignCenter, name);
 }
 
+// The faces the rules below map the design's names to, in their order of preference.
+const char* const kMingFaces[] = {"AR PL UMing TW", "Noto Serif CJK TC"};
+
+// The design's font names, drawn in the Ming face the fontconfig rules give them. Qt looks a
+// family it does not know up by having fontconfig sort every installed font, once for each
+// name and script; as other names of the face itself they are found at once. A name that is
+// installed stays its own font; without either face, fontconfig's rules choose.
+void NameDesignFontsAfterMingFace()
+{
+    // Installed families by their own names (hasFamily would take the rules' substitutes).
+    const QStringList installed = QFontDatabase::families();
+    const auto face =
+        std::find_if(std::begin(kMingFaces), std::end(kMingFaces), [&installed](const char* name) {
+            return installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+        });
+    if (face == std::end(kMingFaces))
+        return;
+    for (const char* design : {"新細明體", "MS Sans Serif"}) {
+        if (!installed.contains(QString::fromUtf8(design), Qt::CaseInsensitive))
+            QPlatformFontDatabase::registerAliasToFontFamily(QString::fromUtf8(*face),
+                                                             QString::fromUtf8(design));
+    }
+}
+
 }  // namespace
 
 void InstallFontSubstitutes()
@@ -128,6 +157,7 @@ void InstallFontSubstitutes()
     if (FcInit())
         FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kRules),
                                        FcTrue);
+    NameDesignFontsAfterMingFace();
 }
 
 // In the order of PictureColours' members: background, ink, faint, road fill, start fill,

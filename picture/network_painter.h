@@ -9,7 +9,8 @@
 class QPainter;
 
 // The window's fonts, "新細明體" and "MS Sans Serif", exist on no free system: map them to
-// installed fonts with Traditional Chinese glyphs. Call once, before anything is drawn.
+// installed fonts with Traditional Chinese glyphs. Call once, once the application exists and
+// before anything is drawn.
 void InstallFontSubstitutes();
 
 // The drawing's colours, chosen to be read against `background`.
