@@ -16,6 +16,7 @@
 
 class GridTableModel;
 class QContextMenuEvent;
+class QKeyEvent;
 class QModelIndex;
 class QTableView;
 class RoadCellDelegate;
@@ -47,24 +48,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Other programs' commits show within about a second; a poll costs one tiny query.
+    static constexpr int kPollMs = 500;
+    // A lock is waited out with a busy cursor this long, then retried quietly.
+    static constexpr int kBusyWaitMs = 3000;
+    static constexpr int kQuickRetryMs = 200;
+    static constexpr int kSlowRetryMs = 3000;
+
+    // What a key asks of the grid: one map for the read-only check and for the keys' work.
+    enum class KeyIntent { Other, Edit, Append, Delete, DownPastEnd };
+
+    // road_grid.cpp: wiring, opening and closing.
     void OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void CommitOpenEditor();
     bool EditorIsOpen() const;
     void DropUntouchedNewRows();
     void DropRowKeepingPlace(int row);
+    void FitColumnsToContents();
+    void Tell(const QString& message);
+
+    // road_grid_writes.cpp: a row's write to its end, retries, other programs' changes.
     bool WriteRowAndSettle(int row);
     bool SettleConflict(int row, const RowWrite& write);
     void StartRetrying(const RowWrite& write);
     void RetryUnwrittenRows();
     void PollOutsideChanges();
-    void Tell(const QString& message);
-    void FitColumnsToContents();
+
+    // road_grid_keys.cpp: the keys, the menu, inserting and deleting rows.
     QString DeleteQuestion(int row) const;
     bool ExplainedReadOnly();
     void ShowRowMenu(const QContextMenuEvent& event, bool on_cells);
     void AppendRow();
     void DeleteCurrentRow();
     bool IsOnLastRow() const;
+    KeyIntent IntentOf(const QKeyEvent& key) const;
     bool IsChangeAttempt(const QEvent* event) const;
 
     QTableView* view_;
