@@ -1,6 +1,6 @@
 #include "road_cell_delegate.h"
 
-#include "cell_values.h"
+#include "grid_values.h"
 
 #include <QLineEdit>
 

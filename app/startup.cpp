@@ -28,8 +28,7 @@ QString NextConnectionName(Session& session)
 // Starting from a menu, the working directory is the home folder: no db2.mdb there.
 std::optional<QString> DatabasePathOrChoose(const StartupOptions& options)
 {
-    if (!options.choose_when_missing ||
-        DetectDatabaseFormat(options.database_path) != DatabaseFormat::Missing)
+    if (!options.choose_when_missing || RoadDatabaseExists(options.database_path))
         return options.database_path;
     return ChooseRoadDatabaseFile(nullptr);
 }

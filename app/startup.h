@@ -18,7 +18,7 @@
 class TForm1;
 
 struct StartupOptions {
-    QString database_path = QStringLiteral("db2.mdb");  // in the current directory
+    QString database_path = QLatin1String(kDefaultDatabaseFile);  // in the current directory
     // Nothing was named on the command line: when the default file is missing, a file
     // chooser asks for the database instead.
     bool choose_when_missing = false;

@@ -127,7 +127,7 @@ int Paths(const CliOptions& options, CliStreams& streams)
 int Convert(const CliOptions& options, CliStreams& streams)
 {
     // A table the network cannot be built from is the one most worth an editable copy: no loading.
-    return ConvertToSqlite(options.db_path, options.arguments[0], streams.err);
+    return ConvertTableOrFail(options.db_path, options.arguments[0], streams.err);
 }
 
 }  // namespace

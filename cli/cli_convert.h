@@ -1,10 +1,10 @@
 #pragma once
-// `convert OUT`: an editable SQLite copy of an Access file's table "1".
+// `convert OUT`: table "1" of the database into a new SQLite file or onto a server.
 
 #include <ostream>
 #include <string>
 
-// Writes every row and column of table "1" of the Access file `source` into a new SQLite
-// file `out`, values and nulls kept. Never overwrites: `out` must not exist. Exit code:
-// 0 done, 1 refused or failed (said on `err`).
-int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err);
+// Writes every row and column of table "1" of the Access file `source` into a new SQLite file
+// `out`, or of any file onto the server `out` names, values and nulls kept. Never overwrites.
+// Exit code: 0 done, 1 refused or failed (said on `err`).
+int ConvertTableOrFail(const std::string& source, const std::string& out, std::ostream& err);

@@ -2,6 +2,7 @@
 // roadfinder-cli's words, read once into a plain struct, and its table of commands.
 
 #include "picture_module.h"
+#include "road_database.h"
 #include "show_command.h"
 
 #include <istream>
@@ -14,7 +15,7 @@
 struct CliCommand;
 
 struct CliOptions {
-    std::string db_path = "db2.mdb";
+    std::string db_path = kDefaultDatabaseFile;
     const CliCommand* command = nullptr;
     std::vector<std::string> arguments;  // the command's own words
     Criterion criterion = Criterion::Length;

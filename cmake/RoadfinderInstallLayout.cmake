@@ -22,3 +22,9 @@ foreach(kind HELPER MODULE)
                         "(${ROADFINDER_${kind}_FROM_BIN} from bin); keep them under it.")
   endif()
 endforeach()
+
+# The private helpers' file names: the targets that make them and the code that finds them
+# (launch/install_layout.cpp) both take them from here.
+set(ROADFINDER_MDB_READER_NAME roadfinder-mdb-reader)
+set(ROADFINDER_PICTURE_MODULE_NAME roadfinder-picture)
+set(ROADFINDER_SQL_MODULE_NAME roadfinder-sql)

@@ -9,9 +9,9 @@
 // grow by one, so every edit leaves a value of its own.
 
 #include "road_database.h"
-#include "road_table_model.h"
 #include "sqlite_connection.h"
 #include "sqlite_database.h"
+#include "sqlite_table_model.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -39,7 +39,7 @@ void Say(const char* what, qlonglong rowid, const QString& column, const QString
     std::fflush(stdout);
 }
 
-int WriteEdits(RoadTableModel& model, long long first, long long count)
+int WriteEdits(SqliteTableModel& model, long long first, long long count)
 {
     const int rows = model.rowCount();
     if (rows == 0) {
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     {
-        RoadTableModel model(nullptr, std::get<QSqlDatabase>(connected));
+        SqliteTableModel model(nullptr, std::get<QSqlDatabase>(connected));
         if (auto problem = model.SelectRoadTableOrFail()) {
             std::fprintf(stderr, "edit_writer: error: %s\n", qPrintable(*problem));
             status = 1;

@@ -1,7 +1,7 @@
 // Reading Access files through the roadfinder-mdb-reader child process.
 
 #include "access_reader.h"
-#include "mdb_reader/reader_wire.h"
+#include "reader_wire.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // whole output built from the writers.
 
 #include "access_reader_output.h"
-#include "mdb_reader/reader_wire.h"
+#include "reader_wire.h"
 
 #include <QtTest>
 

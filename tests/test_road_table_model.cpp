@@ -1,7 +1,7 @@
 // The grid's table model for SQLite: column types, short reads, writes checked against the row as read.
 
-#include "road_table_model.h"
 #include "sqlite_fixture.h"
+#include "sqlite_table_model.h"
 
 #include <QFile>
 #include <QLocale>
@@ -121,7 +121,7 @@ private slots:
     {
         const QString path = MakeTable();
         Connection c(path, QStringLiteral("m"));
-        RoadTableModel model(nullptr, c.db());
+        SqliteTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.RowAsRead(2).rowid, QVariant(3LL));
@@ -137,10 +137,10 @@ private slots:
     void refusedValueIsNotTaken()
     {
         Connection c(MakeTable(), QStringLiteral("m"));
-        RoadTableModel model(nullptr, c.db());
+        SqliteTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QStringList refusals;
-        connect(&model, &RoadTableModel::ValueRefused, this, [&](const QString& m) { refusals << m; });
+        model.SetTell([&](const QString& m) { refusals << m; });
         const QModelIndex number = model.index(0, model.fieldIndex("number"));
         QVERIFY(!model.setData(number, QStringLiteral("2.5")));
         QCOMPARE(number.data(), QVariant(1LL));
@@ -161,7 +161,7 @@ private slots:
                              "INSERT INTO \"1\" SELECT i FROM k;"),
             QString());
         Connection c(path, QStringLiteral("m"));
-        RoadTableModel model(nullptr, c.db());
+        SqliteTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.rowCount(), 256);
         QVERIFY(model.canFetchMore());
@@ -185,7 +185,7 @@ private slots:
                  QString());
         {
             Connection c(keyed, QStringLiteral("k"));
-            RoadTableModel model(nullptr, c.db());
+            SqliteTableModel model(nullptr, c.db());
             QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
             QCOMPARE(model.ReadOnlyReason(), std::nullopt);
             QCOMPARE(model.index(1, 2).data(), QVariant(2.0));  // ordered by (b, a)
@@ -201,7 +201,7 @@ private slots:
                              "CREATE TABLE \"1\" (rowid, _rowid_, oid); INSERT INTO \"1\" VALUES (1, 2, 3);"),
             QString());
         Connection c(unkeyed, QStringLiteral("u"));
-        RoadTableModel model(nullptr, c.db());
+        SqliteTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.ReadOnlyReason().has_value());
@@ -231,7 +231,7 @@ private slots:
         const QString path = MakeTable();
         const QString before = fixture::TableText(path);
         Connection c(path, QStringLiteral("m"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-        RoadTableModel model(nullptr, c.db());  // the file is not watched: the write itself must tell
+        SqliteTableModel model(nullptr, c.db());  // the file is not watched: the write itself must tell
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         std::unique_ptr<fixture::LockHolder> lock;
         QString typed = QStringLiteral("X");
@@ -264,7 +264,7 @@ private slots:
         const QString given = qEnvironmentVariable("ROADFINDER_TEST_READONLY_DB");
         if (!given.isEmpty()) {  // the run as nobody
             Connection c(given, QStringLiteral("m"));
-            RoadTableModel model(nullptr, c.db(), FileIdentity{given, 0, 0});
+            SqliteTableModel model(nullptr, c.db(), FileIdentity{given, 0, 0});
             QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
             QVERIFY(model.ReadOnlyReason().has_value());
             QVERIFY2(model.ReadOnlyReason()->contains(QStringLiteral("寫入權限")),
@@ -297,7 +297,7 @@ private slots:
     void readOnlyOpenIsReadOnly()
     {
         Connection c(MakeTable(), QStringLiteral("m"), QStringLiteral("QSQLITE_OPEN_READONLY"));
-        RoadTableModel model(nullptr, c.db());
+        SqliteTableModel model(nullptr, c.db());
         QCOMPARE(model.SelectRoadTableOrFail(), std::nullopt);
         QVERIFY(model.ReadOnlyReason().has_value());
         QVERIFY(model.ReadOnlyReason()->contains(QStringLiteral("唯讀")));

@@ -2,8 +2,8 @@
 // opening, row order, messages, and moving a file's table there, through roadfinder-cli.
 
 #include "child_process.h"
-#include "server_convert.h"
-#include "server_database.h"
+#include "road_database.h"
+#include "server_connection.h"
 #include "sqlite_fixture.h"
 
 #include "pg_fixture.h"

@@ -1,0 +1,97 @@
+#pragma once
+// The road table "1" as the grid's model, for any database that Qt Sql reaches: rows are read
+// in short pages, each statement finished before the event loop runs again, so an idle window
+// holds no lock; every write is one row's checked transaction (checked_write.h). What differs
+// between kinds (the SQL dialect, the table's shape, the rights, the words of a failure) each
+// kind's own model says. Qt Core + Sql only: the grid's keys, questions and messages live in
+// the window.
+
+#include "checked_write.h"
+#include "database_handle.h"
+#include "grid_table_model.h"
+#include "grid_values.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <optional>
+#include <vector>
+
+class CheckedTableModel : public GridTableModel {
+    Q_OBJECT
+public:
+    CheckedTableModel(QObject* parent, const QSqlDatabase& database);
+
+    // Reads the table's shape and its first page; the reason when it cannot.
+    Status SelectRoadTableOrFail();
+
+    int fieldIndex(const QString& column) const { return int(shape_.columns.indexOf(column)); }
+    const StoredRow& RowAsRead(int row) const { return rows_[size_t(row)].as_read; }
+
+    std::optional<QString> ReadOnlyReason() const override;
+    bool RowHasEdits(int row) const override;
+    bool HasEdits() const override;
+    bool IsNewRow(int row) const override { return rows_[size_t(row)].is_new; }
+    bool IsUntouchedNewRow(int row) const override;
+    bool AppendNewRow() override;
+    void DropRow(int row) override;
+    RowWrite WriteRow(int row) override;
+    RowWrite DeleteRowOrFail(int row) override;
+    void AcceptStoredRow(int row, const RowWrite& write, bool keep_mine) override;
+    QString ConflictLines(int row, const RowWrite& write) const override;
+    OutsideChange PollOutsideChanges() override;
+    Status RefreshOrFail() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+
+protected:
+    // What each kind of database does its own way.
+    virtual const SqlDialect& Dialect() const = 0;
+    // Fills shape_ and affinities_.
+    virtual Status ReadShapeOrFail() = 0;
+    virtual std::optional<QString> ReadOnlyAtOpen() const = 0;
+    // Changes whenever another connection has committed.
+    virtual QVariant ReadChangeCounter() const = 0;
+    // A write that failed: the outcome and the words for it; the row is marked unwritten.
+    virtual RowWrite Failure(int row, const QSqlError& error) = 0;
+    // Why nothing may be written any more (the file under the model deleted or replaced).
+    virtual std::optional<QString> GoneReason() const { return std::nullopt; }
+    // Settings of the connection, once the shape is read.
+    virtual void PrepareConnection() {}
+    void SetUnwritten(int row, const QString& why);
+    // A read that failed: what the user sees first, the driver's words on a line of their own.
+    static QString ReadProblem(const QSqlError& error);
+    void SetGone(const QString& why) { gone_ = why; }
+    bool IsGone() const { return gone_.has_value(); }
+
+    QSqlDatabase db_;
+    TableShape shape_;
+    QVector<ColumnAffinity> affinities_;
+
+private:
+    struct GridRow {
+        StoredRow as_read;
+        QMap<int, QVariant> edits;  // by column: what the user typed, not yet stored
+        bool is_new = false;        // typed into the grid, never stored
+        QString unwritten;          // why the edits are not stored yet; empty when no write failed
+    };
+
+    Result<std::vector<StoredRow>, QString> ReadPageOrFail(const StoredRow* after, int offset) const;
+    RowWrite RowNotAsRead(int row);
+    void StoreRowAsWritten(int row, const StoredRow& identity);
+    bool SameIdentity(const StoredRow& a, const StoredRow& b) const;
+
+    std::vector<GridRow> rows_;
+    bool exhausted_ = false;
+    std::optional<QString> read_only_;  // decided at open
+    std::optional<QString> gone_;       // once seen, for good
+    QVariant change_counter_;
+};

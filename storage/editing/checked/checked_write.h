@@ -1,0 +1,71 @@
+#pragma once
+// Writes of one grid row that land only where the user meant them: each update and delete
+// checks, in its own transaction, that the row still holds every value the grid last read.
+// The SQL that differs between database kinds sits in each kind's SqlDialect. Qt Core + Sql only.
+
+#include "storage_result.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+class QSqlQuery;
+
+enum class SqlFailure { Busy, ReadOnly, FileGone, DiskFull, InputOutput, Other };
+
+struct SqlDialect {
+    QString begin_write;    // takes the write lock first, so a busy file fails before anything is done
+    QString same_value;     // NULL-safe equality
+    QString changes_probe;  // cheap; its answer changes when another connection commits
+    SqlFailure (*classify)(const QSqlError& error);
+};
+
+// The table as the checked writes see it. Values are bound, never spliced into the SQL.
+struct TableShape {
+    QString table;             // unquoted
+    QStringList columns;       // every column, in the table's order
+    QVector<int> key_columns;  // the declared primary key; empty: rows are told apart by rowid
+    QString rowid_name;        // the name rowid goes by here; empty: the table has none
+};
+
+// A row as last read: its rowid (null without one) and every column's value.
+struct StoredRow {
+    QVariant rowid;
+    QVector<QVariant> values;
+};
+
+struct WriteResult {
+    enum class Kind { Done, RowNotAsRead, Error };
+    Kind kind = Kind::Done;
+    QSqlError error;     // Error
+    QVariant new_rowid;  // Done, for an insert
+};
+
+// What the database itself said of `error`, or Qt's words when it said nothing.
+QString DriverText(const QSqlError& error);
+
+// Equal as stored: the same kind of value and the same value (NULL only equals NULL).
+bool SameStoredValue(const QVariant& a, const QVariant& b);
+
+// "SELECT rowid, * FROM t" (NULL in place of the rowid when the table has none).
+QString SelectRowsSql(const TableShape& shape);
+StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
+
+[[nodiscard]] WriteResult CheckedUpdate(const QSqlDatabase& db, const SqlDialect& dialect,
+                                        const TableShape& shape, const StoredRow& as_read,
+                                        const QMap<int, QVariant>& edits);
+[[nodiscard]] WriteResult CheckedDelete(const QSqlDatabase& db, const SqlDialect& dialect,
+                                        const TableShape& shape, const StoredRow& as_read);
+[[nodiscard]] WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect,
+                                    const TableShape& shape, const QMap<int, QVariant>& values);
+
+// The row with the identity of `as_read` as it is stored now: nothing when it is gone.
+Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDatabase& db,
+                                                                    const SqlDialect& dialect,
+                                                                    const TableShape& shape,
+                                                                    const StoredRow& as_read);

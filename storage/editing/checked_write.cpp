@@ -1,0 +1,164 @@
+#include "checked_write.h"
+
+#include "road_table_name.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// "rowid = ? AND "a" IS NOT DISTINCT FROM ? AND ..."; the values to bind, in order.
+QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const StoredRow& as_read,
+                   QVariantList& bound)
+{
+    QStringList terms;
+    if (shape.key_columns.isEmpty()) {
+        terms << QuotedName(shape.rowid_name) + QStringLiteral(" = ?");
+        bound << as_read.rowid;
+    }
+    for (int column = 0; column < shape.columns.size(); ++column) {
+        terms << QStringLiteral("%1 %2 ?").arg(QuotedName(shape.columns[column]), dialect.same_value);
+        bound << as_read.values.value(column);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// One statement in its own write transaction; `expect_one` rolls back unless exactly one
+// row changed. `wants_rowid` asks for the inserted row's rowid: only where there is one, since
+// QPSQL asks the server for lastval(), whose error would abort the transaction and turn its
+// COMMIT into a silent rollback.
+WriteResult InTransaction(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql,
+                          const QVariantList& bound, bool expect_one, bool wants_rowid = false)
+{
+    WriteResult result;
+    QSqlQuery begin(db);
+    if (!begin.exec(dialect.begin_write))
+        return {WriteResult::Kind::Error, begin.lastError(), {}};
+    {
+        QSqlQuery statement(db);
+        if (!Run(statement, sql, bound))
+            result = {WriteResult::Kind::Error, statement.lastError(), {}};
+        else if (expect_one && statement.numRowsAffected() != 1)
+            result.kind = WriteResult::Kind::RowNotAsRead;
+        else if (wants_rowid)
+            result.new_rowid = statement.lastInsertId();
+    }
+    QSqlQuery end(db);
+    if (result.kind == WriteResult::Kind::Done && end.exec(QStringLiteral("COMMIT")))
+        return result;
+    if (result.kind == WriteResult::Kind::Done)
+        result = {WriteResult::Kind::Error, end.lastError(), {}};
+    QSqlQuery rollback(db);
+    rollback.exec(QStringLiteral("ROLLBACK"));  // after a failed COMMIT the transaction is still open
+    return result;
+}
+
+}  // namespace
+
+QString DriverText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool SameStoredValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+QString SelectRowsSql(const TableShape& shape)
+{
+    const QString rowid = shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name);
+    return QStringLiteral("SELECT %1, * FROM %2").arg(rowid, QuotedName(shape.table));
+}
+
+StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)
+{
+    StoredRow row;
+    row.rowid = query.value(0);
+    row.values.reserve(column_count);
+    for (int column = 0; column < column_count; ++column)
+        row.values << query.value(column + 1);
+    return row;
+}
+
+WriteResult CheckedUpdate(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
+                          const StoredRow& as_read, const QMap<int, QVariant>& edits)
+{
+    QStringList sets;
+    QVariantList bound;
+    for (auto edit = edits.begin(); edit != edits.end(); ++edit) {
+        sets << QuotedName(shape.columns[edit.key()]) + QStringLiteral(" = ?");
+        bound << edit.value();
+    }
+    const QString where = RowMatches(dialect, shape, as_read, bound);
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuotedName(shape.table), sets.join(", "), where);
+    return InTransaction(db, dialect, sql, bound, true);
+}
+
+WriteResult CheckedDelete(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
+                          const StoredRow& as_read)
+{
+    QVariantList bound;
+    const QString where = RowMatches(dialect, shape, as_read, bound);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(shape.table), where);
+    return InTransaction(db, dialect, sql, bound, true);
+}
+
+WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect, const TableShape& shape,
+                      const QMap<int, QVariant>& values)
+{
+    QStringList names, marks;
+    QVariantList bound;
+    for (auto value = values.begin(); value != values.end(); ++value) {
+        names << QuotedName(shape.columns[value.key()]);
+        marks << QStringLiteral("?");
+        bound << value.value();
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(shape.table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QuotedName(shape.table), names.join(", "), marks.join(", "));
+    return InTransaction(db, dialect, sql, bound, false, !shape.rowid_name.isEmpty());
+}
+
+Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDatabase& db,
+                                                                    const SqlDialect& dialect,
+                                                                    const TableShape& shape,
+                                                                    const StoredRow& as_read)
+{
+    QStringList terms;
+    QVariantList bound;
+    if (shape.key_columns.isEmpty()) {
+        terms << QuotedName(shape.rowid_name) + QStringLiteral(" = ?");
+        bound << as_read.rowid;
+    }
+    for (int column : shape.key_columns) {
+        terms << QStringLiteral("%1 %2 ?").arg(QuotedName(shape.columns[column]), dialect.same_value);
+        bound << as_read.values.value(column);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    const QString sql =
+        SelectRowsSql(shape) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    if (!Run(query, sql, bound))
+        return query.lastError();
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            return query.lastError();
+        return std::optional<StoredRow>();
+    }
+    return std::optional<StoredRow>(StoredRowFromQuery(query, int(shape.columns.size())));
+}

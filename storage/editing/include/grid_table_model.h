@@ -1,0 +1,87 @@
+#pragma once
+// What the window's grid asks of a road table's model, whatever kind of database holds it.
+// A read-only model answers with its reason; an editable one writes one row at a time and
+// says exactly what happened when a write could not land. Qt Core only.
+
+#include "storage_result.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// The end of one row's write.
+struct RowWrite {
+    enum class Outcome {
+        Written,  // stored, and the grid shows what is stored
+        Busy,     // another program holds the file: nothing written, try again soon
+        Changed,  // another program changed the row since it was read: `stored` holds it now
+        Deleted,  // another program deleted the row
+        Failed,   // nothing written; `message` says why
+    };
+    Outcome outcome = Outcome::Written;
+    QString message;              // Busy, Failed: what happened and what the user can do
+    bool worth_retrying = false;  // Failed: may succeed later by itself (a full disk, a read error)
+    QVector<QVariant> stored;     // Changed: the row as stored now, by column
+};
+
+// What polling for other programs' work found.
+struct OutsideChange {
+    bool rows_changed = false;         // another program committed: the rows are worth reading again
+    std::optional<QString> file_gone;  // the file was deleted or replaced: said once
+};
+
+// No meta-object of its own: the window and the module that makes the models both compile this
+// interface, and a signal declared here would exist once in each.
+class GridTableModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Why the grid cannot change this table, or nothing when it can.
+    virtual std::optional<QString> ReadOnlyReason() const = 0;
+
+    // Rows with edits not yet stored, and new rows (never stored).
+    virtual bool RowHasEdits(int) const { return false; }
+    virtual bool HasEdits() const { return false; }
+    virtual bool IsNewRow(int) const { return false; }
+    virtual bool IsUntouchedNewRow(int) const { return false; }
+    virtual bool AppendNewRow() { return false; }
+    // Forgets a row without writing anything: a new row, or one deleted by another program.
+    virtual void DropRow(int) {}
+
+    // Writes the row's edits in one transaction that first checks the row still holds what
+    // was read. A row without edits is Written at once.
+    [[nodiscard]] virtual RowWrite WriteRow(int) { return {}; }
+    // Deletes the row in one transaction under the same check.
+    [[nodiscard]] virtual RowWrite DeleteRowOrFail(int) { return {}; }
+
+    // After Changed: the row now holds `stored` as read, and the user's edits stay (to be
+    // written again) or go. After Deleted: the user's row becomes a new row, or goes.
+    virtual void AcceptStoredRow(int, const RowWrite&, bool) {}
+    // The columns the user edited: stored value beside the user's, one line each.
+    virtual QString ConflictLines(int, const RowWrite&) const { return QString(); }
+
+    // Polled while the grid is idle; cheap.
+    virtual OutsideChange PollOutsideChanges() { return {}; }
+    // Reads the loaded rows again (only while no row has edits).
+    virtual Status RefreshOrFail() { return std::nullopt; }
+
+    // Who hears the model's own messages: a typed value that did not fit its column and was not
+    // taken, a later page that could not be read (the rows read so far stay).
+    void SetTell(std::function<void(const QString&)> tell) { tell_ = std::move(tell); }
+
+protected:
+    void Tell(const QString& message) const
+    {
+        if (tell_)
+            tell_(message);
+    }
+
+private:
+    std::function<void(const QString&)> tell_;
+};

@@ -1,0 +1,235 @@
+// Connecting to a PostgreSQL server: libpq parses the URI (it is the authority on its own
+// syntax), QPSQL gets the result as connect options, and a failure is told apart by asking libpq.
+#include "server_connection.h"
+
+#include "checked_write.h"
+
+#include <libpq-fe.h>
+
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kDriver = QStringLiteral("QPSQL");
+// libpq waits for an unreachable host as long as the network does; a window must not.
+const char* const kDefaultConnectTimeout = "10";
+
+using Keywords = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// libpq's few functions used here. libpq comes with the QPSQL driver; loading it only for a server
+// location keeps it (and the Kerberos, LDAP and TLS libraries behind it) out of every file's start.
+struct Libpq {
+    decltype(&PQconninfoParse) conninfo_parse = nullptr;
+    decltype(&PQconndefaults) conndefaults = nullptr;
+    decltype(&PQconninfoFree) conninfo_free = nullptr;
+    decltype(&PQfreemem) freemem = nullptr;
+    decltype(&PQpingParams) ping_params = nullptr;
+};
+
+const Libpq* LoadLibpq()
+{
+    static const Libpq loaded = [] {
+        QLibrary library(QStringLiteral("pq"), 5);
+        Libpq functions;
+        if (!library.load())
+            return functions;
+        functions.conninfo_parse =
+            reinterpret_cast<decltype(&PQconninfoParse)>(library.resolve("PQconninfoParse"));
+        functions.conndefaults =
+            reinterpret_cast<decltype(&PQconndefaults)>(library.resolve("PQconndefaults"));
+        functions.conninfo_free =
+            reinterpret_cast<decltype(&PQconninfoFree)>(library.resolve("PQconninfoFree"));
+        functions.freemem = reinterpret_cast<decltype(&PQfreemem)>(library.resolve("PQfreemem"));
+        functions.ping_params = reinterpret_cast<decltype(&PQpingParams)>(library.resolve("PQpingParams"));
+        return functions;
+    }();
+    const bool complete = loaded.conninfo_parse && loaded.conndefaults && loaded.conninfo_free &&
+                          loaded.freemem && loaded.ping_params;
+    return complete ? &loaded : nullptr;
+}
+
+// A password in the URI itself would end up in shell history and process lists.
+bool HasPasswordInUri(const QString& uri)
+{
+    static const QRegularExpression user_password(QStringLiteral("^[a-z]+://[^/@?]*:[^/@?]*@"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression password_option(QStringLiteral("[?&](ssl)?password="),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    return user_password.match(uri).hasMatch() || password_option.match(uri).hasMatch();
+}
+
+// What the URI sets, under libpq's names.
+Result<Keywords> ParseUriOrFail(const QString& uri)
+{
+    const Libpq* libpq = LoadLibpq();
+    if (!libpq)
+        return StorageError{
+            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 libpq（套件 libpq5）。")};
+    if (HasPasswordInUri(uri))
+        return StorageError{
+            QStringLiteral("PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
+                           "或服務檔（pg_service.conf）。")};
+    char* error = nullptr;
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        libpq->conninfo_parse(uri.toUtf8().constData(), &error), libpq->conninfo_free);
+    if (!options) {
+        const QString said = QString::fromUtf8(error ? error : "").trimmed();
+        libpq->freemem(error);
+        return StorageError{QStringLiteral("PostgreSQL 位址的格式不正確（%1）。").arg(said)};
+    }
+    Keywords keywords;
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        if (option->val && *option->val)
+            keywords.emplace_back(option->keyword, option->val);
+    }
+    return keywords;
+}
+
+QByteArray Value(const Keywords& keywords, const char* name)
+{
+    for (const auto& [key, value] : keywords) {
+        if (key == name)
+            return value;
+    }
+    return QByteArray();
+}
+
+// What libpq would use for `name` when the URI leaves it out: the PG* variables, then its own default.
+QByteArray DefaultValue(const char* name)
+{
+    const Libpq* libpq = LoadLibpq();  // loaded: the URI was parsed with it
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> defaults(libpq->conndefaults(),
+                                                                          libpq->conninfo_free);
+    for (const PQconninfoOption* option = defaults.get(); option && option->keyword; ++option) {
+        if (qstrcmp(option->keyword, name) == 0)
+            return option->val ? QByteArray(option->val) : QByteArray();
+    }
+    return QByteArray();
+}
+
+QString Effective(const Keywords& keywords, const char* name)
+{
+    QByteArray value = Value(keywords, name);
+    if (value.isEmpty())
+        value = DefaultValue(name);
+    return QString::fromUtf8(value);
+}
+
+// QPSQL appends its connect options to the conninfo string after turning every ';' into a space.
+Result<QString> ConnectOptionsOrFail(const Keywords& keywords)
+{
+    QStringList options;
+    bool has_timeout = false;
+    for (const auto& [key, value] : keywords) {
+        if (value.contains(';'))
+            return StorageError{QStringLiteral("PostgreSQL 位址的「%1」含有分號，無法傳給驅動程式。")
+                                    .arg(QString::fromUtf8(key))};
+        QString quoted = QString::fromUtf8(value);
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\''), QLatin1String("\\'"));
+        options << QStringLiteral("%1='%2'").arg(QString::fromUtf8(key), quoted);
+        has_timeout = has_timeout || key == "connect_timeout";
+    }
+    if (!has_timeout)
+        options << QStringLiteral("connect_timeout=%1").arg(QLatin1String(kDefaultConnectTimeout));
+    return options.join(QLatin1Char(';'));
+}
+
+QString Describe(const Keywords& keywords)
+{
+    QString host = Effective(keywords, "host");
+    if (host.isEmpty())
+        host = Effective(keywords, "hostaddr");
+    if (host.isEmpty())
+        host = QStringLiteral("本機");
+    QString port = Effective(keywords, "port");
+    if (port.isEmpty())
+        port = QStringLiteral("5432");
+    QString database = Effective(keywords, "dbname");
+    if (database.isEmpty())
+        database = Effective(keywords, "user");
+    return QStringLiteral("PostgreSQL 伺服器「%1」（連接埠 %2）上的資料庫「%3」").arg(host, port, database);
+}
+
+QString FirstLine(const QString& text)
+{
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// QPSQL keeps only libpq's text; libpq itself tells an unreachable server from a refusal.
+QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_text)
+{
+    std::vector<const char*> names, values;
+    for (const auto& [key, value] : keywords) {
+        names.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    names.push_back(nullptr);
+    values.push_back(nullptr);
+    const QString where = Describe(keywords);
+    const QString detail = FirstLine(driver_text);
+    if (LoadLibpq()->ping_params(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+        return QStringLiteral(
+                   "無法連上 %1：伺服器沒有回應；請確認主機名稱、連接埠，以及伺服器正在執行（%2）。")
+            .arg(where, detail);
+    if (detail.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("authentication"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("role"), Qt::CaseInsensitive))
+        return QStringLiteral(
+                   "無法登入 %1：帳號或密碼不被接受；密碼只從 PGPASSWORD、~/.pgpass 或服務檔讀取（%2）。")
+            .arg(where, detail);
+    if (detail.contains(QLatin1String("does not exist")))
+        return QStringLiteral("無法開啟 %1：伺服器上沒有這個資料庫（%2）。").arg(where, detail);
+    return QStringLiteral("無法連線到 %1（%2）。").arg(where, detail);
+}
+
+}  // namespace
+
+QString DescribeServerLocation(const QString& uri)
+{
+    const auto parsed = ParseUriOrFail(uri);
+    const auto* keywords = std::get_if<Keywords>(&parsed);
+    return keywords ? Describe(*keywords) : QStringLiteral("PostgreSQL 伺服器");
+}
+
+BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QString& connection_name)
+{
+    const auto parsed = ParseUriOrFail(uri);
+    if (const auto* error = std::get_if<StorageError>(&parsed))
+        return *error;
+    const Keywords& keywords = std::get<Keywords>(parsed);
+    const auto options = ConnectOptionsOrFail(keywords);
+    if (const auto* error = std::get_if<StorageError>(&options))
+        return *error;
+    if (!QSqlDatabase::isDriverAvailable(kDriver))
+        return StorageError{
+            QStringLiteral("無法開啟 %1：找不到 Qt 的 PostgreSQL 驅動程式（QPSQL，套件 libqt6sql6-psql）。")
+                .arg(Describe(keywords))};
+    if (QSqlDatabase::contains(connection_name))
+        return StorageError{QStringLiteral("無法開啟 %1：連線名稱「%2」已在使用中。")
+                                .arg(Describe(keywords), connection_name)};
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_name);
+        db.setConnectOptions(std::get<QString>(options));
+        if (!db.open())
+            failure = DescribeConnectFailure(keywords, db.lastError().databaseText());
+    }
+    if (failure.isEmpty())
+        return std::nullopt;
+    QSqlDatabase::removeDatabase(connection_name);
+    return StorageError{failure};
+}
+
+QString DescribeServerError(const QString& uri, const QSqlError& error)
+{
+    const QString said = FirstLine(DriverText(error));
+    return QStringLiteral("讀寫 %1 的資料表「1」時發生錯誤（伺服器的訊息：%2）。")
+        .arg(DescribeServerLocation(uri), said);
+}
