@@ -28,7 +28,7 @@ TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
-.PHONY: all deps deps-build deps-run deps-package locale build build-checked run test test-locale test-asan lint fuzz bench install package \
+.PHONY: all deps deps-build deps-run deps-package locale build build-programs build-checked run test test-locale test-asan lint fuzz bench install package \
         clean
 
 all: build
@@ -78,8 +78,12 @@ $(BUILD_DIR)/build.ninja: CMakeLists.txt | deps-build
 build: deps-build $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what the window and the command line run: the tests are built by `make test`.
+build-programs: deps-build $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target roadfinder_programs
+
 # The window works on run/db2.mdb, a copy of the sample made once; the tracked file is never opened.
-run: deps-run build
+run: deps-run build-programs
 	@mkdir -p run
 	@[ -f run/db2.mdb ] || cp sample/db2.mdb run/db2.mdb
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
