@@ -20,6 +20,8 @@ void Reset(ShowOutcome& outcome, ShowOutcome::Kind kind)
     outcome.message.clear();
     outcome.route_rows.clear();
     outcome.route_names.clear();
+    outcome.route_is_walk = false;
+    outcome.legs.clear();
 }
 
 void Message(ShowOutcome& outcome, const char* text)
@@ -124,12 +126,18 @@ void ShowRouteInto(WorkingState& state, const ShowRequest& request, ShowOutcome&
         return;
     }
     switch (request.criterion) {
-    case Criterion::Length: ShowBestPath(state, request, PathWeight::Length, outcome); return;
-    case Criterion::Traffic: ShowGreedyRoute(state, request.destination_text, outcome); return;
-    case Criterion::Time: ShowBestPath(state, request, PathWeight::Time, outcome); return;
-    case Criterion::None: break;
+    case Criterion::Length: ShowBestPath(state, request, PathWeight::Length, outcome); break;
+    case Criterion::Traffic: ShowGreedyRoute(state, request.destination_text, outcome); break;
+    case Criterion::Time: ShowBestPath(state, request, PathWeight::Time, outcome); break;
+    case Criterion::None: Reset(outcome, ShowOutcome::Kind::Unchanged); return;
     }
-    Reset(outcome, ShowOutcome::Kind::Unchanged);
+    if (outcome.kind == ShowOutcome::Kind::Result) {
+        // The rows stop early where the listed names do not follow the links.
+        outcome.route_is_walk = outcome.route_rows.size() == outcome.route_names.size() &&
+                                LegsOfWalkInto(state, outcome.route_rows, outcome.legs);
+        if (!outcome.route_is_walk)
+            outcome.legs.clear();
+    }
 }
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)
