@@ -70,6 +70,7 @@ private slots:
     void batchInputThatCannotBeRead_data();
     void batchInputThatCannotBeRead();
     void helpAndBatchAgreeOnJson();
+    void picturesReplaceFilesWhole();
 
 private:
     QTemporaryDir dir_;
@@ -165,6 +166,46 @@ void TestCliAnswers::helpAndBatchAgreeOnJson()
     const Run json = RunCli({"batch", "--json"}, dir_.path());
     QCOMPARE(json.status, 2);
     QVERIFY(json.err.contains("不接受選項「--json」"));
+}
+
+// --picture writes beside the file and renames: a write that fails (here a file-size limit stands in
+// for a full disk) leaves the old picture whole and says why, in Chinese only.
+void TestCliAnswers::picturesReplaceFilesWhole()
+{
+    const QDir dir(dir_.path() + "/pictures");
+    QVERIFY(dir.mkpath("."));
+    const QByteArray old_picture = "an older picture";
+    QFile old(dir.filePath("route.png"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(old_picture) == old_picture.size());
+    old.close();
+    const QString route = "\"$0\" --db ../db2.mdb route 中山路 仁愛路 --picture ";
+
+    // sh counts ulimit -f in 512-byte blocks; an ignored SIGXFSZ stays ignored across exec.
+    const Run limited =
+        RunCliShell("cd pictures && ulimit -f 2 && trap '' XFSZ && exec " + route + "route.png", dir_.path());
+    QCOMPARE(limited.status, 1);
+    QCOMPARE(
+        limited.err,
+        QString("roadfinder-cli: 無法寫入圖檔「route.png」：檔案超過允許的大小；原有的檔案保持不變。\n"));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), old_picture);
+    old.close();
+    QCOMPARE(dir.entryList(QDir::Files), QStringList{"route.png"});  // no half-written file left
+
+    QVERIFY(QFile::link("route.png", dir.filePath("link.png")));
+    const Run linked = RunCliShell("cd pictures && exec " + route + "link.png", dir_.path());
+    QCOMPARE(linked.status, 1);
+    QVERIFY2(linked.err.contains("「link.png」是符號連結"), qPrintable(linked.err));
+    QVERIFY(QFileInfo(dir.filePath("link.png")).isSymLink());
+
+    const Run nowhere = RunCliShell("cd pictures && exec " + route + "missing/route.png", dir_.path());
+    QCOMPARE(nowhere.status, 1);
+    QCOMPARE(nowhere.err, QString("roadfinder-cli: 無法寫入圖檔「missing/route.png」：資料夾不存在。\n"));
+
+    const Run replaced = RunCliShell("cd pictures && exec " + route + "route.png", dir_.path());
+    QCOMPARE(replaced.status, 0);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.readAll().startsWith("\x89PNG\r\n\x1a\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliAnswers)
