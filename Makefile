@@ -23,7 +23,7 @@ RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 q
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
                   desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \
-                  clang-format clang-tidy
+                  clang-format clang-tidy python3-jsonschema
 # The suite runs once more in a locale whose decimal separator is a comma.
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
