@@ -65,6 +65,7 @@ void ForgetChoices(WorkingState& state)
     for (DList& node : state.nodes)
         node.distance = 0;
     state.road_name_list.clear();
+    state.road_name_rows.clear();
     state.total_distance = 0;
     state.path_list.clear();
     state.path_distance.clear();

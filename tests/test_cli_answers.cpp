@@ -40,16 +40,25 @@ Run RunCli(const QStringList& args, const QString& directory, const QByteArray& 
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-// Rows 甲 乙 丙 乙 甲 丁 with left lengths 2 2 2 2 3 and one right link (row 4, length 2). The
-// traffic-flow route from 甲 to 丁 misses, retries, and lists 甲 乙 丙 丁: 丙 has no link to 丁.
-void MakeBrokenRetryTable(const QString& path)
+struct Road {
+    const char* name;
+    int left;
+    int right;
+};
+
+// A table "1" of six roads, every speed 10.
+void MakeTable(const QString& path, const std::vector<Road>& roads)
 {
-    fixture::Query(path,
-                   "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
-                   " an_road_numeral REAL, vw REAL, an_vw REAL);"
-                   "INSERT INTO \"1\" VALUES (1, '甲', 2, 0, 10, 10), (2, '乙', 2, 0, 10, 10),"
-                   " (3, '丙', 2, 0, 10, 10), (4, '乙', 2, 2, 10, 10), (5, '甲', 3, 0, 10, 10),"
-                   " (6, '丁', 0, 0, 10, 10)");
+    QString sql =
+        "CREATE TABLE \"1\" (number INTEGER, roadname TEXT, road_numeral REAL,"
+        " an_road_numeral REAL, vw REAL, an_vw REAL);";
+    for (size_t i = 0; i < roads.size(); ++i)
+        sql += QString("INSERT INTO \"1\" VALUES (%1, '%2', %3, %4, 10, 10);")
+                   .arg(i + 1)
+                   .arg(QString::fromUtf8(roads[i].name))
+                   .arg(roads[i].left)
+                   .arg(roads[i].right);
+    fixture::Query(path, sql);
 }
 
 bool IsUtf8(const QByteArray& bytes)
@@ -66,6 +75,7 @@ class TestCliAnswers : public QObject {
 private slots:
     void initTestCase();
     void routeThatIsNotOneWalkHasNoFigures();
+    void legsFollowTheRoadsWalked();
     void batchSkipsBlankLinesAndRefusesBrokenText();
     void batchInputThatCannotBeRead_data();
     void batchInputThatCannotBeRead();
@@ -81,7 +91,13 @@ void TestCliAnswers::initTestCase()
     QVERIFY(dir_.isValid());
     QVERIFY(QFile::copy(ROADFINDER_SAMPLE_DB, dir_.filePath("db2.mdb")));
     QFile(dir_.filePath("db2.mdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    MakeBrokenRetryTable(dir_.filePath("retry.db"));
+    // The traffic-flow route from 甲 to 丁 misses, retries, and lists 甲 乙 丙 丁: 丙 has no link to 丁.
+    MakeTable(dir_.filePath("retry.db"),
+              {{"甲", 2, 0}, {"乙", 2, 0}, {"丙", 2, 0}, {"乙", 2, 2}, {"甲", 3, 0}, {"丁", 0, 0}});
+    // From 甲 the traffic-flow route takes the right link to the second 乙 of three: its legs follow
+    // that road, not the first 乙 the names would suggest.
+    MakeTable(dir_.filePath("shared.db"),
+              {{"甲", 3, 0}, {"乙", 3, 1}, {"乙", 3, 0}, {"乙", 2, 3}, {"丙", 0, 0}, {"乙", 0, 0}});
 }
 
 void TestCliAnswers::routeThatIsNotOneWalkHasNoFigures()
@@ -106,6 +122,19 @@ void TestCliAnswers::routeThatIsNotOneWalkHasNoFigures()
     const QString picture = QString::fromUtf8(svg.readAll());
     QVERIFY(picture.contains("此路線不是路網中一條相連的路徑"));
     QVERIFY(!picture.contains("距離 0"));
+}
+
+void TestCliAnswers::legsFollowTheRoadsWalked()
+{
+    const Run run =
+        RunCli({"--db", "shared.db", "route", "甲", "丙", "--criterion", "traffic", "--json"}, dir_.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString("{\"start\":\"甲\",\"destination\":\"丙\",\"criterion\":\"traffic\","
+                     "\"path\":[\"甲\",\"乙\",\"乙\",\"丙\"],\"total\":6,\"length\":6,\"time\":0.6,\"legs\":["
+                     "{\"from\":\"甲\",\"to\":\"乙\",\"length\":3,\"time\":0.3},"
+                     "{\"from\":\"乙\",\"to\":\"乙\",\"length\":1,\"time\":0.1},"
+                     "{\"from\":\"乙\",\"to\":\"丙\",\"length\":2,\"time\":0.2}]}\n"));
 }
 
 void TestCliAnswers::batchSkipsBlankLinesAndRefusesBrokenText()
