@@ -44,14 +44,6 @@ void AppendEscaped(std::string& out, unsigned char byte)
     out += kHex[byte & 0xf];
 }
 
-// The position of the first byte at or after `from` that needs a look; text.size() if none.
-size_t NextLook(std::string_view text, size_t from)
-{
-    while (from < text.size() && !kNeedsLook[static_cast<unsigned char>(text[from])])
-        ++from;
-    return from;
-}
-
 }  // namespace
 
 size_t Utf8CharacterLength(std::string_view text, size_t at)
@@ -99,9 +91,21 @@ bool IsValidUtf8(std::string_view text)
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
     size_t plain = 0;  // start of the run of bytes that go out as they are
-    for (size_t at = NextLook(text, 0); at < text.size(); at = NextLook(text, at)) {
-        const auto byte = static_cast<unsigned char>(text[at]);
+    for (size_t at = 0; at < size;) {
+        const unsigned char byte = bytes[at];
+        if (!kNeedsLook[byte]) {
+            ++at;
+            continue;
+        }
+        // Most names are Chinese: three-byte characters whose lead byte needs no range check.
+        if (byte >= 0xE1 && byte != 0xED && byte <= 0xEF && at + 2 < size && IsContinuation(bytes[at + 1]) &&
+            IsContinuation(bytes[at + 2])) {
+            at += 3;
+            continue;
+        }
         if (byte > 0x7f) {
             if (const size_t length = Utf8CharacterLength(text, at)) {
                 at += length;  // a whole character: part of the plain run
@@ -115,7 +119,7 @@ void AppendJsonString(std::string& out, std::string_view text)
         }
         plain = ++at;
     }
-    out.append(text.data() + plain, text.size() - plain);
+    out.append(text.data() + plain, size - plain);
     out += '"';
 }
 
