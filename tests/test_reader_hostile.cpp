@@ -62,6 +62,7 @@ private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
     void impossibleColumnCountsAreRefused_data();
     void impossibleColumnCountsAreRefused();
+    void impossibleCreationDateIsRefused();
     void readerEndsWithItsParent();
 
 private:
@@ -99,6 +100,24 @@ void TestReaderHostile::impossibleColumnCountsAreRefused()
     const QList<QByteArray> lines = reader.readAllStandardOutput().trimmed().split('\n');
     QVERIFY2(lines.last().startsWith(answer), lines.last().constData());
     QCOMPARE(reader.exitCode(), count == 6 ? 0 : 1);
+}
+
+// A first page whose creation date (which masks the password area) is no number an int holds;
+// found by fuzz_reader, whose corpus keeps it with the mode byte 'h' in front.
+void TestReaderHostile::impossibleCreationDateIsRefused()
+{
+    QFile found(QStringLiteral(ROADFINDER_FUZZ_CORPUS "/reader/header-bad-creation-date.mdb"));
+    QVERIFY(found.open(QIODevice::ReadOnly));
+    const QByteArray crafted = found.readAll().mid(1);
+    const QString path = dir_.filePath("bad-date.mdb");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(crafted) == crafted.size());
+    file.close();
+    QProcess reader;
+    reader.start(ROADFINDER_MDB_READER, {"tables", path});
+    FinishOrFail(reader, 30000);
+    QCOMPARE(reader.exitCode(), 1);
+    QVERIFY(reader.readAllStandardOutput().startsWith("error\tdamaged\t檔案開頭記載的建立日期無法解讀"));
 }
 
 // A reader that waits on its file (a FIFO nobody writes: as stuck as libmdb looping on a damaged
