@@ -124,8 +124,8 @@ lint: build-checked
 # finds goes to $(FUZZ_DIR)/findings/.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DROADFINDER_FUZZ=ON
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open roadfinder-mdb-reader
-	@set -e; for target in queries open; do \
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open fuzz_reader roadfinder-mdb-reader
+	@set -e; for target in queries open reader; do \
 	  mkdir -p $(FUZZ_DIR)/corpus-$$target $(FUZZ_DIR)/findings; \
 	  echo "fuzz_$$target: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \
