@@ -23,7 +23,7 @@ RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 q
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
                   desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \
-                  clang-format clang-tidy
+                  clang-format clang-tidy python3-jsonschema
 # The suite runs once more in a locale whose decimal separator is a comma.
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
@@ -128,8 +128,8 @@ lint: build-checked
 # finds goes to $(FUZZ_DIR)/findings/.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DROADFINDER_FUZZ=ON
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open roadfinder-mdb-reader
-	@set -e; for target in queries open; do \
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open fuzz_reader roadfinder-mdb-reader
+	@set -e; for target in queries open reader; do \
 	  mkdir -p $(FUZZ_DIR)/corpus-$$target $(FUZZ_DIR)/findings; \
 	  echo "fuzz_$$target: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \

@@ -1,7 +1,10 @@
 #include "ctrl_tab.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -51,4 +54,19 @@ protected:
 void LetCtrlTabLeave(QWidget* control)
 {
     control->installEventFilter(new CtrlTabFilter(control));
+}
+
+void TabOnlyToCheckedButton(std::initializer_list<QAbstractButton*> group)
+{
+    const std::vector<QAbstractButton*> buttons(group);
+    const auto keep_checked_tabbable = [buttons] {
+        for (QAbstractButton* button : buttons) {
+            const Qt::FocusPolicy policy = button->focusPolicy();
+            button->setFocusPolicy(button->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                       : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    };
+    for (QAbstractButton* button : buttons)
+        QObject::connect(button, &QAbstractButton::toggled, button, keep_checked_tabbable);
+    keep_checked_tabbable();
 }

@@ -85,6 +85,7 @@ void TForm1::SetUpForKeyboardAndReading()
 {
     LetCtrlTabLeave(ui_->DBGrid1);
     LetCtrlTabLeave(ui_->Memo1);
+    TabOnlyToCheckedButton({ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3});
     KeepTextReadableWhenDisabled(ui_->Edit1);
     // The first thing to do is to pick a start road (道路1, first in the tab order, does nothing).
     ui_->ComboBox1->setFocus();
@@ -160,6 +161,7 @@ void TForm1::Button1Click()
     if (outcome.kind != ShowOutcome::Kind::Unchanged) {
         highlight_.route_rows = outcome.route_rows;  // none for a message
         highlight_.criterion = request.criterion;
+        highlight_.route_is_walk = outcome.route_is_walk;
         RedrawNetwork();
     }
     switch (outcome.kind) {

@@ -18,6 +18,8 @@ BasicStatus<std::string> ReadBatchLineOrFail(std::string_view line, const Workin
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);  // a file written on Windows
+    if (!IsValidUtf8(line))
+        return std::string("這一行不是 UTF-8 文字。");
     std::string_view fields[3];
     size_t count = 0, begin = 0;
     for (; count < 3; ++count) {
@@ -82,10 +84,20 @@ std::string MatrixCell(WorkingState& state, const RouteQuery& query, const std::
     return answer.shown.kind == ShowOutcome::Kind::Result ? answer.shown.edit : "";
 }
 
+// Blank and whitespace-only lines (an editor's last newline, a spacer) are no queries.
+bool IsBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
+}
+
 }  // namespace
 
 int RunBatch(const CliOptions& options, CliStreams& streams)
 {
+    if (!streams.in_open) {
+        streams.err << kCliName << ": 標準輸入已關閉，沒有可讀的查詢。\n";
+        return kExitFailed;
+    }
     WorkingState state;
     if (!LoadNetworkOrFail(options.db_path, state, streams.err))
         return kExitFailed;
@@ -96,6 +108,8 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
     const std::string json_separator = ".";
     while (std::getline(streams.in, line)) {
         ++line_number;
+        if (IsBlank(line))
+            continue;
         answer.clear();
         const auto error = ReadBatchLineOrFail(line, state, query);
         if (!error) {
@@ -111,6 +125,11 @@ int RunBatch(const CliOptions& options, CliStreams& streams)
         // About to wait for more input: let a reader that waits for this answer have it.
         if (streams.in.rdbuf()->in_avail() <= 0)
             streams.out.flush();
+    }
+    if (streams.in.bad()) {
+        streams.err << kCliName << ": 無法讀取標準輸入的第 " << line_number + 1
+                    << " 行：它是目錄，或讀取時出錯。\n";
+        return kExitFailed;
     }
     if (unreadable > 0) {
         streams.err << kCliName << ": " << line_number << " 行中有 " << unreadable << " 行無法讀取。\n";

@@ -56,6 +56,7 @@ int Destinations(const CliOptions& options, CliStreams& streams)
     PictureHighlight highlight = HighlightOfStart(state, answer.destinations);
     highlight.route_rows = answer.shown.route_rows;
     highlight.criterion = options.criterion;
+    highlight.route_is_walk = answer.shown.route_is_walk;
     const PictureStatus written = streams.write_picture(
         DescribeNetwork(state, highlight, SystemDecimalSeparator()), options.picture_path);
     if (written)
@@ -148,10 +149,11 @@ const std::vector<CliCommand>& CliCommands()
          {"--criterion", "--json"},
          "每個起點到每個可選目的地的總距離（CSV 或 JSON）",
          RunMatrix},
+        // Its answers are always JSON, one a line: it takes no --json.
         {"batch",
          {},
-         {"--json"},
-         "從標準輸入逐行讀取「起點<TAB>目的地[<TAB>準則]」，每行以一行 JSON 回答",
+         {},
+         "從標準輸入逐行讀取「起點<TAB>目的地[<TAB>準則]」，每行以一行 JSON 回答（空白行略過）",
          RunBatch,
          true},
         {"convert", {"OUT"}, {}, "把 Access 檔（--db）的資料表複製成新的 SQLite 檔 OUT，以便編輯", Convert},

@@ -31,6 +31,7 @@ struct CliStreams {
     std::ostream& out;
     std::ostream& err;
     PictureWriter write_picture = nullptr;
+    bool in_open = true;  // false: standard input was closed when the program started
 };
 
 struct CliCommand {

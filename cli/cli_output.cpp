@@ -4,19 +4,21 @@
 #include <unistd.h>
 #include <cerrno>
 
-bool KeepStandardDescriptors()
+StandardDescriptors KeepStandardDescriptors()
 {
-    bool stdout_open = true;
+    StandardDescriptors open_ones;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1)
             continue;
+        if (fd == 0)
+            open_ones.in_open = false;
         if (fd == 1)
-            stdout_open = false;
+            open_ones.out_open = false;
         // open() returns the lowest free number: this one.
         if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            return stdout_open;
+            return open_ones;
     }
-    return stdout_open;
+    return open_ones;
 }
 
 StdoutBuffer::StdoutBuffer(bool open) : open_(open)

@@ -6,9 +6,14 @@
 #include <streambuf>
 #include <string>
 
+struct StandardDescriptors {
+    bool in_open = true;
+    bool out_open = true;
+};
+
 // Gives /dev/null to any of descriptors 0, 1 and 2 that is closed, so that no file the
-// program opens takes their number (and receives its output). True when stdout was open.
-bool KeepStandardDescriptors();
+// program opens takes their number (and receives its output). Says which were open.
+StandardDescriptors KeepStandardDescriptors();
 
 class StdoutBuffer : public std::streambuf {
 public:

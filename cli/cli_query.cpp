@@ -78,10 +78,29 @@ void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::st
     if (Contains(answer.destinations, query.destination))
         ChooseDestination(state, query.destination);
     ShowRouteInto(state, {query.start, query.destination, query.criterion, separator}, answer.shown);
-    answer.measure = answer.shown.kind == ShowOutcome::Kind::Result
-                         ? MeasureRoute(state, answer.shown.route_rows)
-                         : RouteMeasure{};
+    answer.measure = answer.shown.route_is_walk ? MeasureLegs(answer.shown.legs) : RouteMeasure{};
 }
+
+namespace {
+
+void AppendLegsJson(std::string& out, const ShowOutcome& shown)
+{
+    out += '[';
+    for (size_t i = 0; i < shown.legs.size(); ++i) {
+        out += i == 0 ? "{\"from\":" : ",{\"from\":";
+        AppendJsonString(out, shown.route_names[i]);
+        out += ",\"to\":";
+        AppendJsonString(out, shown.route_names[i + 1]);
+        out += ",\"length\":";
+        AppendJsonNumber(out, shown.legs[i].length);
+        out += ",\"time\":";
+        AppendJsonNumber(out, shown.legs[i].time);
+        out += '}';
+    }
+    out += ']';
+}
+
+}  // namespace
 
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer)
 {
@@ -102,9 +121,15 @@ void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswe
     AppendJsonStringArray(out, shown.route_names);
     out += ",\"total\":";
     AppendJsonNumberText(out, shown.edit);
+    if (!shown.route_is_walk) {
+        out += ",\"length\":null,\"time\":null,\"legs\":null}";
+        return;
+    }
     out += ",\"length\":";
     AppendJsonNumber(out, answer.measure.length);
     out += ",\"time\":";
     AppendJsonNumber(out, answer.measure.time);
+    out += ",\"legs\":";
+    AppendLegsJson(out, shown);
     out += '}';
 }

@@ -26,7 +26,7 @@ struct RouteQuery {
 struct RouteAnswer {
     std::vector<std::string> destinations;  // offered after picking the start
     ShowOutcome shown;
-    RouteMeasure measure;  // of the shown route, as the drawing's caption has it
+    RouteMeasure measure;  // of the shown route when it is one walk, as the drawing's caption has it
 };
 
 // Forgets earlier choices and picks `start` from the start list: the destinations offered.
@@ -40,5 +40,6 @@ RouteAnswer AnswerRoute(WorkingState& state, const RouteQuery& query, const std:
 void AnswerRouteInto(WorkingState& state, const RouteQuery& query, const std::string& separator,
                      RouteAnswer& answer);
 
-// The route's JSON object: the result, or the message the window would show.
+// The route's JSON object: the result, or the message the window would show. A route that is
+// not one walk through the network has null length, time and legs: it has no such figures.
 void AppendRouteJson(std::string& out, const RouteQuery& query, const RouteAnswer& answer);

@@ -18,6 +18,7 @@ namespace {
 struct CliRun {
     CliOptions options;
     std::ostream& out;
+    bool in_open;  // whether standard input was open at the start
 };
 
 // Runs the command; what it writes reaches standard output only when it succeeds (batch
@@ -27,7 +28,8 @@ int RunParsed(void* context, PictureWriter write_picture)
     auto& run = *static_cast<CliRun*>(context);
     const CliCommand& command = *run.options.command;
     std::ostringstream buffered;
-    CliStreams streams{std::cin, command.streams_output ? run.out : buffered, std::cerr, write_picture};
+    CliStreams streams{std::cin, command.streams_output ? run.out : buffered, std::cerr, write_picture,
+                       run.in_open};
     int status = command.run(run.options, streams);
     if (status == kExitDone && !command.streams_output)
         run.out << buffered.str();
@@ -60,7 +62,7 @@ int RunCommand(int argc, char** argv, CliRun& run)
     return RunParsed(&run, &PictureModuleMissing);
 }
 
-int Run(int argc, char** argv, std::ostream& out)
+int Run(int argc, char** argv, std::ostream& out, bool in_open)
 {
     const auto parsed = ParseCliArgumentsOrFail(ArgumentWords(argc, argv));
     const auto* read = std::get_if<CliOptions>(&parsed);
@@ -77,7 +79,7 @@ int Run(int argc, char** argv, std::ostream& out)
         out << VersionText(kCliName);
         return kExitDone;
     }
-    CliRun run{options, out};
+    CliRun run{options, out, in_open};
     return RunCommand(argc, argv, run);
 }
 
@@ -86,9 +88,10 @@ int Run(int argc, char** argv, std::ostream& out)
 int main(int argc, char* argv[])
 {
     std::ios::sync_with_stdio(false);  // batch reads and writes through the streams' own buffers
-    StdoutBuffer stdout_buffer(KeepStandardDescriptors());
+    const StandardDescriptors descriptors = KeepStandardDescriptors();
+    StdoutBuffer stdout_buffer(descriptors.out_open);
     std::ostream out(&stdout_buffer);
-    int status = Run(argc, argv, out);
+    int status = Run(argc, argv, out, descriptors.in_open);
     out.flush();
     if (stdout_buffer.error() != 0) {
         std::cerr << "roadfinder-cli: 無法寫出結果到標準輸出：" << OutputErrorText(stdout_buffer.error())

@@ -7,17 +7,43 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
 namespace {
 
-QString input_path;
+// Where each input is written, and removed after it; the folder goes when the fuzzer ends.
+QString InputPath()
+{
+    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("roadfinder-fuzz-open-XXXXXX")));
+    return dir.filePath(QStringLiteral("input.mdb"));
+}
 
 void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// The input's check, on the file written from it.
+void OpenAndLoad(const QString& input_path)
+{
+    auto opened = OpenRoadDatabaseOrFail(input_path, QStringLiteral("fuzz"));
+    if (const auto* error = std::get_if<StorageError>(&opened)) {
+        Check(!error->message.isEmpty());
+        return;
+    }
+    RoadDatabase database = std::get<RoadDatabase>(opened);
+    auto rows = ReadRoadRowsOrFail(database, kRoadCount);
+    CloseRoadDatabase(database);
+    if (const auto* error = std::get_if<StorageError>(&rows)) {
+        Check(!error->message.isEmpty());
+        return;
+    }
+    WorkingState state;
+    const std::optional<LoadError> error = LoadRoadNetwork(std::get<RoadTable>(rows), state);
+    Check(error ? !error->message.empty() : state.loaded);
 }
 
 }  // namespace
@@ -29,32 +55,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     static int argc = 1;
     static char* arguments[] = {(*argv)[0], nullptr};
     new QCoreApplication(argc, arguments);
-    input_path = QDir::temp().filePath(
-        QStringLiteral("roadfinder-fuzz-%1.mdb").arg(QCoreApplication::applicationPid()));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const QString input_path = InputPath();
     QFile file(input_path);
     Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     Check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
     file.close();
-
-    auto opened = OpenRoadDatabaseOrFail(input_path, QStringLiteral("fuzz"));
-    if (const auto* error = std::get_if<StorageError>(&opened)) {
-        Check(!error->message.isEmpty());
-        return 0;
-    }
-    RoadDatabase database = std::get<RoadDatabase>(opened);
-    auto rows = ReadRoadRowsOrFail(database, kRoadCount);
-    CloseRoadDatabase(database);
-    if (const auto* error = std::get_if<StorageError>(&rows)) {
-        Check(!error->message.isEmpty());
-        return 0;
-    }
-    WorkingState state;
-    const std::optional<LoadError> error = LoadRoadNetwork(std::get<RoadTable>(rows), state);
-    Check(error ? !error->message.empty() : state.loaded);
+    OpenAndLoad(input_path);
+    QFile::remove(input_path);
     return 0;
 }

@@ -82,6 +82,9 @@ struct WorkingState {
     // The road-name list: the destination box's items, or the greedy route. Empty until the
     // first start choice; a vector rather than linked cells so that a new list reuses the room.
     std::vector<std::string> road_name_list;
+    // The table row of the road each cell of a route was added from (kNoRow for other lists):
+    // names alone do not tell which of two roads of one name the route went through.
+    std::vector<int> road_name_rows;
     std::int64_t total_distance = 0;
 
     // One enumeration's entries, parallel by index; empty between shows.
@@ -104,7 +107,8 @@ void NewRoadNameList(WorkingState& state);
 // Adds `name` unless a cell already holds it (an empty last cell takes it).
 void AddDestinationName(WorkingState& state, const std::string& name);
 // As AddDestinationName, but a name equal to the last cell's is added again.
-void AddRouteName(WorkingState& state, const std::string& name);
+// `row` is the table row of the road it names, kept in road_name_rows beside the cell.
+void AddRouteName(WorkingState& state, const std::string& name, int row = kNoRow);
 // The names of the list's cells, in order: what the destination box receives.
 std::vector<std::string> FillDestinationBox(const WorkingState& state);
 // Cuts the list after the first cell that holds `name`; unchanged if none does.

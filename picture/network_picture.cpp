@@ -120,6 +120,9 @@ std::string RouteCaption(double length, double time, const std::string& separato
     return "距離 " + FloatToStr(length, separator) + "　時間 " + FloatToStr(time, separator);
 }
 
+// A listed route whose roads are not linked one after another has no length or time to tell.
+const char* const kNotOneWalkCaption = "此路線不是路網中一條相連的路徑，沒有距離與時間";
+
 bool ValidRoute(const std::vector<int>& rows)
 {
     return !rows.empty() &&
@@ -150,7 +153,8 @@ NetworkPicture DescribeNetwork(const WorkingState& state, const PictureHighlight
         picture.route_style = shown.criterion == Criterion::Traffic ? NetworkPicture::RouteStyle::Greedy
                                                                     : NetworkPicture::RouteStyle::Best;
         const RouteMeasure measure = MeasureRoute(state, shown.route_rows);
-        picture.caption = RouteCaption(measure.length, measure.time, separator);
+        picture.caption =
+            shown.route_is_walk ? RouteCaption(measure.length, measure.time, separator) : kNotOneWalkCaption;
     }
     return picture;
 }

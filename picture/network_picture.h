@@ -15,6 +15,7 @@ struct PictureHighlight {
     std::vector<int> candidate_rows;        // the destinations offered for it
     std::vector<int> route_rows;            // the route shown by the last 顯示, if any
     Criterion criterion = Criterion::None;  // the criterion of that route
+    bool route_is_walk = true;              // false: its roads are not linked one after another
 };
 
 struct PicturePoint {

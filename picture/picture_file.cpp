@@ -3,40 +3,94 @@
 #include "network_painter.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
-PictureFileStatus WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
+#include <cerrno>
+
+namespace {
+
+// Why a write failed, from the errno of the call that failed, in the user's words.
+QString ReasonOf(int error)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
-        QBuffer drawn;
-        QSvgGenerator svg;
-        svg.setOutputDevice(&drawn);
-        svg.setSize(QSize(int(picture.width), int(picture.height)));
-        svg.setViewBox(QRectF(0, 0, picture.width, picture.height));
-        svg.setTitle(QStringLiteral("roadfinder"));
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-        PaintNetwork(painter, picture);
-        painter.end();
-        // Other renderers know no 新細明體: name installed Traditional Chinese fonts and generic ones after
-        // it.
-        QByteArray text = drawn.data();
-        text.replace(QByteArray("font-family=\"新細明體\""),
-                     QByteArray("font-family=\"新細明體, PMingLiU, &apos;AR PL UMing TW&apos;, "
-                                "&apos;Noto Serif CJK TC&apos;, &apos;Noto Sans CJK TC&apos;, serif\""));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-            return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-        return std::nullopt;
+    switch (error) {
+    case ENOSPC: return QStringLiteral("磁碟空間已滿");
+    case EDQUOT: return QStringLiteral("已超過磁碟配額");
+    case EFBIG: return QStringLiteral("檔案超過允許的大小");
+    case EACCES:
+    case EPERM: return QStringLiteral("沒有寫入這個資料夾的權限");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("資料夾不存在");
+    case EROFS: return QStringLiteral("檔案系統是唯讀的");
+    case EISDIR: return QStringLiteral("這個名稱已是一個資料夾");
+    case EIO: return QStringLiteral("輸入輸出錯誤");
+    case 0: return QStringLiteral("寫入時出錯");
+    default: return QStringLiteral("系統錯誤碼 %1").arg(error);
     }
-    if (suffix != QLatin1String("png"))
-        return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);
+}
+
+QString NotWritten(const QString& path, int error, bool existed)
+{
+    return QStringLiteral("無法寫入圖檔「%1」：%2%3")
+        .arg(path, ReasonOf(error), existed ? QStringLiteral("；原有的檔案保持不變") : QString());
+}
+
+// Writes beside `path` and renames over it: a failure at any point (a full disk, a killed
+// program) leaves any old file whole. A symbolic link is refused: QSaveFile would write to
+// where it points, which may be anybody's file.
+PictureFileStatus ReplaceFileOrFail(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    if (target.isSymLink())
+        return QStringLiteral("圖檔「%1」是符號連結，為免寫到它指向的檔案而不寫入；請指定一般檔案的路徑")
+            .arg(path);
+    if (target.isDir())
+        return NotWritten(path, EISDIR, false);
+    const bool existed = target.exists();
+    QSaveFile file(path);
+    errno = 0;
+    // Unbuffered, so that errno still tells the failure of the write that failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return NotWritten(path, errno, existed);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        return NotWritten(path, error, existed);
+    }
+    errno = 0;
+    if (!file.commit())
+        return NotWritten(path, errno, existed);
+    return std::nullopt;
+}
+
+QByteArray SvgBytes(const NetworkPicture& picture)
+{
+    QBuffer drawn;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&drawn);
+    svg.setSize(QSize(int(picture.width), int(picture.height)));
+    svg.setViewBox(QRectF(0, 0, picture.width, picture.height));
+    svg.setTitle(QStringLiteral("roadfinder"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return {};
+    PaintNetwork(painter, picture);
+    painter.end();
+    // Other renderers know no 新細明體: name installed Traditional Chinese fonts and generic ones after it.
+    QByteArray text = drawn.data();
+    text.replace(QByteArray("font-family=\"新細明體\""),
+                 QByteArray("font-family=\"新細明體, PMingLiU, &apos;AR PL UMing TW&apos;, "
+                            "&apos;Noto Serif CJK TC&apos;, &apos;Noto Sans CJK TC&apos;, serif\""));
+    return text;
+}
+
+// Encoded in memory, where nothing can fail half-way: libpng then has no write error to print.
+QByteArray PngBytes(const NetworkPicture& picture)
+{
     const int scale = 2;  // sharp on high-density screens and in documents
     QImage image(int(picture.width) * scale, int(picture.height) * scale, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -44,7 +98,21 @@ PictureFileStatus WriteNetworkPicture(const NetworkPicture& picture, const QStri
     painter.scale(scale, scale);
     PaintNetwork(painter, picture);
     painter.end();
-    if (!image.save(path, "PNG"))
-        return QStringLiteral("無法寫入圖檔「%1」").arg(path);
-    return std::nullopt;
+    QBuffer encoded;
+    if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG"))
+        return {};
+    return encoded.data();
+}
+
+}  // namespace
+
+PictureFileStatus WriteNetworkPicture(const NetworkPicture& picture, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
+        return QStringLiteral("圖檔「%1」的副檔名必須是 .png 或 .svg").arg(path);
+    const QByteArray bytes = suffix == QLatin1String("svg") ? SvgBytes(picture) : PngBytes(picture);
+    if (bytes.isEmpty())
+        return QStringLiteral("無法畫出圖檔「%1」的內容").arg(path);
+    return ReplaceFileOrFail(path, bytes);
 }

@@ -41,13 +41,13 @@ DList* WalkShortestLink(WorkingState& state, DList* node, const std::string& des
 {
     SavedAlternatives saved;
     DList* current = node;
-    AddRouteName(state, current->roadname);
+    AddRouteName(state, current->roadname, RowOfNode(state, current));
     while (!IsDeadEnd(*current) && current->roadname != destination) {
         DList* next = StepShortestLink(state, *current, saved);
         if (!next)
             break;  // a length without a road behind it; loading refuses such tables
         current = next;
-        AddRouteName(state, current->roadname);
+        AddRouteName(state, current->roadname, RowOfNode(state, current));
     }
     PublishAlternatives(state, saved);
     return current;

@@ -20,6 +20,8 @@ void Reset(ShowOutcome& outcome, ShowOutcome::Kind kind)
     outcome.message.clear();
     outcome.route_rows.clear();
     outcome.route_names.clear();
+    outcome.route_is_walk = false;
+    outcome.legs.clear();
 }
 
 void Message(ShowOutcome& outcome, const char* text)
@@ -77,24 +79,6 @@ void ShowBestPath(WorkingState& state, const ShowRequest& request, PathWeight we
     AppendFloatText(outcome.edit, entry.total, request.decimal_separator);
 }
 
-// Appends the greedy route's names as table rows, following the links from the start road.
-// Stops early where rows share names and the list left one out.
-void AppendRowsAlongNames(const WorkingState& state, const std::vector<std::string>& names,
-                          std::vector<int>& rows)
-{
-    rows.push_back(state.start_row);
-    for (size_t i = 1; i < names.size() && rows.back() != kNoRow; ++i) {
-        const DList& node = state.nodes[rows.back()];
-        const DList* next = HasLeftLink(node) && node.left && node.left->roadname == names[i] ? node.left
-                            : HasRightLink(node) && node.right && node.right->roadname == names[i]
-                                ? node.right
-                                : nullptr;
-        if (!next)
-            break;
-        rows.push_back(RowOfNode(state, next));
-    }
-}
-
 void ShowGreedyRoute(WorkingState& state, const std::string& destination, ShowOutcome& outcome)
 {
     ChooseDestination(state, destination);
@@ -111,7 +95,9 @@ void ShowGreedyRoute(WorkingState& state, const std::string& destination, ShowOu
         outcome.memo += route[i];
     }
     AppendIntText(outcome.edit, state.total_distance);
-    AppendRowsAlongNames(state, route, outcome.route_rows);
+    // The rows the walks added each name from: where the retry's cut by name joins roads that
+    // are not linked, the route is not one walk, and says so below.
+    outcome.route_rows = state.road_name_rows;
     outcome.route_names = route;
 }
 
@@ -124,12 +110,18 @@ void ShowRouteInto(WorkingState& state, const ShowRequest& request, ShowOutcome&
         return;
     }
     switch (request.criterion) {
-    case Criterion::Length: ShowBestPath(state, request, PathWeight::Length, outcome); return;
-    case Criterion::Traffic: ShowGreedyRoute(state, request.destination_text, outcome); return;
-    case Criterion::Time: ShowBestPath(state, request, PathWeight::Time, outcome); return;
-    case Criterion::None: break;
+    case Criterion::Length: ShowBestPath(state, request, PathWeight::Length, outcome); break;
+    case Criterion::Traffic: ShowGreedyRoute(state, request.destination_text, outcome); break;
+    case Criterion::Time: ShowBestPath(state, request, PathWeight::Time, outcome); break;
+    case Criterion::None: Reset(outcome, ShowOutcome::Kind::Unchanged); return;
     }
-    Reset(outcome, ShowOutcome::Kind::Unchanged);
+    if (outcome.kind == ShowOutcome::Kind::Result) {
+        // Each road must be linked to the next: the traffic-flow retry can list roads that are not.
+        outcome.route_is_walk = outcome.route_rows.size() == outcome.route_names.size() &&
+                                LegsOfWalkInto(state, outcome.route_rows, outcome.legs);
+        if (!outcome.route_is_walk)
+            outcome.legs.clear();
+    }
 }
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request)

@@ -3,6 +3,7 @@
 
 #include "criterion.h"
 #include "road_records.h"
+#include "route_measure.h"
 
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct ShowOutcome {
     std::string message;
     std::vector<int> route_rows;           // the shown route's roads as table rows (0-based), for drawing
     std::vector<std::string> route_names;  // the shown route's roads, in travel order
+    // Whether the route is one walk through the network, each road linked to the next; its
+    // legs when it is. The traffic-flow retry can list roads that are not.
+    bool route_is_walk = false;
+    std::vector<RouteLeg> legs;
 };
 
 ShowOutcome ShowRoute(WorkingState& state, const ShowRequest& request);

@@ -284,7 +284,10 @@ void TestCli::jsonNumbersIgnoreLocale()
     QCOMPARE(json.status, 0);
     QCOMPARE(json.out, QString("{\"start\":\"中山路\",\"destination\":\"仁愛路\",\"criterion\":\"time\","
                                "\"path\":[\"中山路\",\"中正路\",\"民權路\",\"仁愛路\"],"
-                               "\"total\":0.3,\"length\":12,\"time\":0.3}\n"));
+                               "\"total\":0.3,\"length\":12,\"time\":0.3,\"legs\":["
+                               "{\"from\":\"中山路\",\"to\":\"中正路\",\"length\":4,\"time\":0.1},"
+                               "{\"from\":\"中正路\",\"to\":\"民權路\",\"length\":7,\"time\":0.1},"
+                               "{\"from\":\"民權路\",\"to\":\"仁愛路\",\"length\":1,\"time\":0.1}]}\n"));
     QCOMPARE(RunCli({"roads", "--json"}, dir_.path()).out,
              QString("[\"中山路\",\"中正路\",\"民生路\",\"民權路\",\"忠孝路\",\"仁愛路\"]\n"));
     // A message keeps its contract under --json: stderr, exit 1, nothing on stdout.

@@ -1,6 +1,6 @@
 // Property checks of the command line's many-answer commands, in-process over real SQLite
-// files: for random road tables every `batch` answer is the `route` answer for its line, and
-// `matrix` holds the `route` totals of exactly the pairs `destinations` offers.
+// files: for random road tables every `batch` answer is the `route` answer for its line, its legs
+// add up, and `matrix` holds the `route` totals of exactly the pairs `destinations` offers.
 
 #include "cli_options.h"
 #include "road_table_fixture.h"
@@ -115,6 +115,38 @@ QJsonValue Json(const std::string& text)
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
+// What is wrong with a route answer's legs, or "". A route that is one walk has a leg per pair of
+// consecutive roads, adding up to its length and time, and the total its criterion sums; any
+// other has nulls, and only the traffic-flow retry makes such a route.
+QString ProblemWithLegs(const QJsonObject& answer)
+{
+    const QJsonArray path = answer.value("path").toArray();
+    const QJsonValue legs = answer.value("legs");
+    if (legs.isNull()) {
+        const bool all_null = answer.value("length").isNull() && answer.value("time").isNull();
+        return all_null && answer.value("criterion") == "traffic" ? "" : "null legs beside figures";
+    }
+    if (!legs.isArray() || legs.toArray().size() != path.size() - 1)
+        return "not one leg per pair of roads";
+    double length = 0, time = 0;
+    for (qsizetype i = 0; i < legs.toArray().size(); ++i) {
+        const QJsonObject leg = legs.toArray().at(i).toObject();
+        if (leg.value("from") != path.at(i) || leg.value("to") != path.at(i + 1))
+            return QString("leg %1 does not join its roads").arg(i);
+        length += leg.value("length").toDouble();
+        time += leg.value("time").toDouble();
+    }
+    if (!qFuzzyCompare(1 + length, 1 + answer.value("length").toDouble()) ||
+        !qFuzzyCompare(1 + time, 1 + answer.value("time").toDouble()))
+        return "legs do not add up";
+    const QString criterion = answer.value("criterion").toString();
+    const double total = answer.value("total").toDouble();
+    if ((criterion == "length" && total != length) ||
+        (criterion == "time" && !qFuzzyCompare(1 + total, 1 + time)))
+        return "the total is not the sum its criterion takes";
+    return "";
+}
+
 }  // namespace
 
 class TestCliQueries : public QObject {
@@ -160,6 +192,7 @@ void TestCliQueries::batchAnswersAsRoute()
                 RunInProcess(db, "route", {queries[i][0], queries[i][1]}, *ParseCriterion(queries[i][2]));
             if (route.status == 0) {
                 QCOMPARE(answers[i] + "\n", route.out);
+                QCOMPARE(ProblemWithLegs(Json(answers[i]).toObject()), QString());
                 continue;
             }
             QCOMPARE(route.status, 1);

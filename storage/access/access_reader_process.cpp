@@ -2,7 +2,9 @@
 
 #include "access_reader_output.h"
 #include "install_layout.h"
+#include "reader_wire.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -55,6 +57,11 @@ Result<QByteArray, AccessError> RunReaderOrFail(const QString& path, const QStri
     QProcess process;
     // libmdb can print a warning per value without end on a damaged file; nobody reads it.
     process.setStandardErrorFile(QProcess::nullDevice());
+    // The reader ends with its parent; told the parent, it also sees a death before it asked.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(reader_wire::kParentVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return AccessError{AccessErrorKind::ReaderMissing,

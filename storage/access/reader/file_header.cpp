@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,16 +37,26 @@ void Rc4InPlace(const std::array<unsigned char, 4>& key, unsigned char* data, st
     }
 }
 
+// The whole days of the database's creation date (Jet4 and ACE), or nullopt when its eight
+// bytes are no date a file can have (not a number, or beyond the range of the day count).
+std::optional<std::int32_t> CreationDays(const std::vector<unsigned char>& header)
+{
+    double created = 0;
+    std::memcpy(&created, header.data() + kCreationDateOffset, sizeof created);
+    if (!(created > -2147483649.0 && created < 2147483648.0))  // NaN fails too
+        return std::nullopt;
+    return static_cast<std::int32_t>(created);
+}
+
 // Jet3 keeps the password in clear once the header is unmasked; Jet4 and ACE also mask it
 // with the database's creation date (its whole-day part, as four little-endian bytes).
-bool HasDatabasePassword(const std::vector<unsigned char>& header, int jet_version)
+bool HasDatabasePassword(const std::vector<unsigned char>& header, int jet_version,
+                         std::int32_t creation_days)
 {
     const std::size_t size = jet_version == 0 ? 20 : 40;
     std::array<unsigned char, 4> mask{};
     if (jet_version != 0) {
-        double created = 0;
-        std::memcpy(&created, header.data() + kCreationDateOffset, sizeof created);
-        const auto days = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
+        const auto days = static_cast<std::uint32_t>(creation_days);
         for (int i = 0; i < 4; ++i)
             mask[i] = static_cast<unsigned char>(days >> (8 * i));
     }
@@ -76,7 +87,10 @@ Result<AccessHeader, ReaderFailure> CheckPage0OrFail(std::vector<unsigned char> 
         return Damaged("檔案大小不是 " + std::to_string(header.page_size) +
                        " 位元組資料頁的整數倍，可能被截斷或損壞。");
     Rc4InPlace({0xC7, 0xDA, 0x39, 0x6B}, page.data() + kHeaderStart, header.jet_version == 0 ? 126 : 128);
-    if (HasDatabasePassword(page, header.jet_version))
+    const std::optional<std::int32_t> days = header.jet_version == 0 ? 0 : CreationDays(page);
+    if (!days)
+        return Damaged("檔案開頭記載的建立日期無法解讀，檔案可能已損壞。");
+    if (HasDatabasePassword(page, header.jet_version, *days))
         return ReaderFailure{FailureCode::Encrypted,
                              "資料庫設有密碼，無法讀取；請在 Access 中移除密碼後再試。"};
     // A Jet file's page key is the old RC4 page encoding, which libmdb undoes itself; an ACE

@@ -10,7 +10,11 @@
 #include "mdb_access.h"
 #include "reader_wire.h"
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +62,22 @@ const Command kCommands[] = {
     {"read", 4, RunRead},
 };
 
+// The window or the command line may be killed while libmdb loops on a damaged file: the reader
+// then ends with it instead of running on unseen. The signal comes when the thread that started
+// the reader ends, so the reader must be started from a thread that lives as long as the program.
+void EndWithParent()
+{
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A parent that died before prctl has left the reader to another: no signal will come. A
+    // parent that names itself in the environment closes that gap; without it only a death
+    // during the lines above is caught.
+    const char* named = std::getenv(reader_wire::kParentVariable);
+    const pid_t expected = named && *named ? static_cast<pid_t>(std::atol(named)) : parent;
+    if (getppid() != expected)
+        _exit(1);
+}
+
 int Usage()
 {
     std::fputs(
@@ -98,6 +118,7 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
+    EndWithParent();
     if (ROADFINDER_CAP_ADDRESS_SPACE) {
         const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
         setrlimit(RLIMIT_AS, &limit);

@@ -125,6 +125,12 @@ ReaderStatus WriteTableRowsOrFail(const std::string& path, const std::string& ta
         if (name != table)
             continue;
         TableDefPtr tabledef(mdb_read_table(entry));
+        // libmdb believes the count it reads: sizes its arrays by it, and reads that many
+        // definitions off the page. A count Access cannot write is refused before that.
+        if (tabledef && (tabledef->num_cols == 0 || tabledef->num_cols > kMostAccessColumns))
+            return Damaged("資料表「" + table + "」的定義聲稱有 " + std::to_string(tabledef->num_cols) +
+                           " 欄，但 Access 的資料表只能有 1 到 " + std::to_string(kMostAccessColumns) +
+                           " 欄，檔案可能已損壞。");
         if (!tabledef || !mdb_read_columns(tabledef.get()))
             return Damaged("資料表「" + table + "」的定義無法讀取，檔案可能已損壞。");
         TableScan scan{tabledef.get(), table, file.jet3_charset, offset, limit};

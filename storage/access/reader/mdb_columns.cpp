@@ -81,12 +81,13 @@ std::optional<std::vector<bool>> NullFlagsOfCurrentRow(MdbTableDef* table)
     if (table->cur_row == 0 ||
         mdb_find_row(table->entry->mdb, static_cast<int>(table->cur_row - 1), &start, &size) != 0)
         return std::nullopt;
-    std::vector<MdbField> fields(MDB_MAX_COLS);
+    // mdb_crack_row fills one field per column of the definition; the row's own count may differ.
+    std::vector<MdbField> fields(table->num_cols);
     const int count = mdb_crack_row(table, start & 0x1fff, size, fields.data());
     if (count < 0)
         return std::nullopt;
     std::vector<bool> nulls(table->num_cols, true);  // columns added after the row was written
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < std::min(count, static_cast<int>(table->num_cols)); ++i)
         if (fields[i].colnum >= 0 && static_cast<unsigned int>(fields[i].colnum) < table->num_cols)
             nulls[fields[i].colnum] =
                 fields[i].is_null && ColumnAt(table, fields[i].colnum)->col_type != MDB_BOOL;

@@ -20,6 +20,9 @@ struct TableScan {
     long long limit = 0;
 };
 
+// Access allows no more columns in a table; a definition that claims more is damaged or forged.
+constexpr unsigned int kMostAccessColumns = 255;
+
 // The Access name of a libmdb column type, e.g. "Long Integer".
 std::string AccessTypeName(int col_type);
 

@@ -33,6 +33,11 @@ inline constexpr std::string_view kErrorTag = "error";
 
 inline constexpr std::string_view kNullField = "\\N";
 
+// The environment variable in which the parent names its process id (decimal) before it starts
+// the reader: the reader ends at once when its parent is another, that is when it was orphaned
+// before it could ask to end with its parent.
+inline constexpr const char* kParentVariable = "ROADFINDER_READER_PARENT";
+
 // What a column's non-NULL values are; Other is sent as libmdb renders it.
 enum class ValueKind { Integer, Real, Text, Other };
 
