@@ -4,6 +4,7 @@
 #include "ctrl_tab.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
+#include "help_window.h"
 #include "network_view.h"
 #include "open_database.h"
 #include "road_database.h"
@@ -86,6 +87,9 @@ void TForm1::SetUpForKeyboardAndReading()
     LetCtrlTabLeave(ui_->DBGrid1);
     LetCtrlTabLeave(ui_->Memo1);
     KeepTextReadableWhenDisabled(ui_->Edit1);
+    // Help is a key, not a control: the design's controls stay as they are.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpWindow(this); });
     // The first thing to do is to pick a start road (道路1, first in the tab order, does nothing).
     ui_->ComboBox1->setFocus();
 }
