@@ -46,7 +46,8 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
                                                    std::ostream& err)
 {
     const std::vector<OptionDefinition> definitions = CommonOptionSpecs();
-    const auto read = ParseArgumentsOrFail(args, definitions);
+    const std::vector<OptionDefinition> qt_definitions = QtOptionSpecs();
+    const auto read = ParseArgumentsOrFail(args, definitions, qt_definitions);
     std::string problem;
     if (const auto* error = std::get_if<std::string>(&read))
         problem = *error;
@@ -62,7 +63,8 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
     if (parsed.options.count("--help")) {
         out << "用法：" << kWindowName << " [--db PATH | PATH]\n"
             << "道路路徑查詢：選擇起點與目的地，顯示行經之路徑。\n\n選項：\n"
-            << OptionsHelp(definitions);
+            << OptionsHelp(definitions) << "\nQt 的選項（交給 Qt，也可以寫成兩個減號）：\n"
+            << OptionsHelp(qt_definitions);
         return kExitDone;
     }
     if (parsed.options.count("--version")) {
@@ -75,7 +77,17 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
     else if (!parsed.words.empty())
         options.database_path = QString::fromStdString(parsed.words.front());
     options.choose_when_missing = parsed.options.count("--db") == 0 && parsed.words.empty();
+    options.qt_arguments = parsed.handed_on;
     return options;
+}
+
+QtCommandLine::QtCommandLine(const std::string& program, const StartupOptions& options) : words{program}
+{
+    words.insert(words.end(), options.qt_arguments.begin(), options.qt_arguments.end());
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    argc = static_cast<int>(words.size());
 }
 
 QPoint FitOnScreen(const QRect& designed_frame, const QRect& available)

@@ -34,8 +34,44 @@ std::vector<OptionDefinition> CommonOptionSpecs()
             {"--help", "", "顯示這份說明", "-h"}};
 }
 
+std::vector<OptionDefinition> QtOptionSpecs()
+{
+    return {{"-platform", "NAME", "Qt 的視窗平台（xcb、wayland、offscreen…）", ""},
+            {"-platformpluginpath", "DIR", "另外尋找平台外掛的資料夾", ""},
+            {"-platformtheme", "NAME", "Qt 的平台主題", ""},
+            {"-plugin", "NAME", "另外載入的 Qt 外掛", ""},
+            {"-qwindowgeometry", "GEOMETRY", "第一個視窗的位置與大小（如 956x597+0+0）", ""},
+            {"-qwindowicon", "FILE", "視窗的圖示", ""},
+            {"-qwindowtitle", "TITLE", "第一個視窗的標題", ""},
+            {"-reverse", "", "由右至左排列版面", ""},
+            {"-session", "ID", "桌面的工作階段管理所用的識別碼", ""},
+            {"-style", "NAME", "介面樣式（fusion、windows…）", ""},
+            {"-stylesheet", "FILE", "Qt 樣式表檔案", ""},
+            {"-widgetcount", "", "結束時列出還存在的元件數", ""},
+            {"-display", "DISPLAY", "X11：使用的顯示器", ""},
+            {"-geometry", "GEOMETRY", "X11：同 -qwindowgeometry", ""}};
+}
+
+namespace {
+
+// Ours first, then Qt's by their one-dash name or the same with two dashes.
+const OptionDefinition* FindAnyDefinition(const std::vector<OptionDefinition>& definitions,
+                                          const std::vector<OptionDefinition>& handed_on,
+                                          const std::string& name, bool& is_handed_on)
+{
+    is_handed_on = false;
+    if (const OptionDefinition* ours = FindDefinition(definitions, name))
+        return ours;
+    const std::string one_dash = name.rfind("--", 0) == 0 ? name.substr(1) : name;
+    is_handed_on = true;
+    return FindDefinition(handed_on, one_dash);
+}
+
+}  // namespace
+
 Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std::string>& args,
-                                                          const std::vector<OptionDefinition>& definitions)
+                                                          const std::vector<OptionDefinition>& definitions,
+                                                          const std::vector<OptionDefinition>& handed_on)
 {
     ParsedArguments parsed;
     bool only_words = false;
@@ -51,13 +87,17 @@ Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std:
         }
         const size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const OptionDefinition* definition = FindDefinition(definitions, name);
+        bool is_handed_on = false;
+        const OptionDefinition* definition = FindAnyDefinition(definitions, handed_on, name, is_handed_on);
         if (!definition)
             return "不明的選項" + Quoted(name) + "。";
         if (definition->value_name.empty()) {
             if (equals != std::string::npos)
                 return "選項" + Quoted(definition->name) + "不接受值。";
-            parsed.options[definition->name] = "";
+            if (is_handed_on)
+                parsed.handed_on.push_back(definition->name);
+            else
+                parsed.options[definition->name] = "";
             continue;
         }
         std::string value;
@@ -67,6 +107,10 @@ Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std:
             value = args[++i];
         if (value.empty())
             return "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。";
+        if (is_handed_on) {
+            parsed.handed_on.insert(parsed.handed_on.end(), {definition->name, value});
+            continue;
+        }
         if (parsed.options.count(definition->name))
             return "選項" + Quoted(definition->name) + "只能指定一次。";
         parsed.options[definition->name] = value;
