@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "open_database.h"
+#include "remembered_state.h"
 #include "tform1.h"
 
 #include <QFont>
@@ -38,6 +39,14 @@ int Clamp(int start, int length, int area_start, int area_length)
 {
     // Too big for the area: keep the start (title bar, close button) visible.
     return std::max(area_start, std::min(start, area_start + area_length - length));
+}
+
+QList<QRect> AvailableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 
 }  // namespace
@@ -117,6 +126,7 @@ bool ReplaceRoadDatabase(Session& session, const QString& path)
     }
     CloseRoadDatabase(session.database);  // its grid model is gone
     session.database = next;
+    RememberOpenedDatabase(path);
     session.form->ReplaceDatabase(session.database);
     return true;
 }
@@ -134,6 +144,7 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
         return 1;
     }
     session->database = std::get<RoadDatabase>(opened);
+    RememberOpenedDatabase(*path);
     session->form = std::make_unique<TForm1>();
     session->prompts = prompts ? *prompts : MessageBoxPrompts(session->form.get());
     session->form->SetPrompts(session->prompts);
@@ -143,5 +154,7 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
                      [reopened](const QString& next) { (void)ReplaceRoadDatabase(*reopened, next); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         session->form->move(FitOnScreen(kDesignedFrame, screen->availableGeometry()));
+    if (const std::optional<QPoint> moved = RememberedWindowPosition(kDesignedFrame.size(), AvailableAreas()))
+        session->form->move(*moved);
     return session;
 }

@@ -7,6 +7,7 @@
 #include "help_window.h"
 #include "network_view.h"
 #include "open_database.h"
+#include "remembered_state.h"
 #include "road_database.h"
 #include "road_grid.h"
 #include "road_loader.h"
@@ -210,6 +211,14 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+// Only where the user put the window is remembered: the placement before the first show is the design's.
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        RememberWindowPosition(pos());
 }
 
 // Another database comes by Ctrl+O or by a file dropped anywhere on the window. The fields

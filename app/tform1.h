@@ -17,6 +17,7 @@ namespace Ui {
 class TForm1;
 }
 class QCloseEvent;
+class QMoveEvent;
 class RoadGrid;
 struct RoadDatabase;
 
@@ -52,6 +53,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

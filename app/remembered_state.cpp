@@ -1,0 +1,78 @@
+#include "remembered_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString kPositionKey = QStringLiteral("window/position");
+const QString kFolderKey = QStringLiteral("databases/lastFolder");
+const QString kRecentKey = QStringLiteral("databases/recent");
+constexpr int kTitleBarHeight = 30;
+constexpr int kGrabWidth = 100;  // enough of the title bar to take hold of it with the mouse
+
+// Organisation and application both "roadfinder": the file is ~/.config/roadfinder/roadfinder.conf.
+QSettings Settings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("roadfinder"),
+                     QStringLiteral("roadfinder"));
+}
+
+}  // namespace
+
+bool TitleBarOnScreen(const QPoint& position, const QSize& frame_size, const QList<QRect>& screens)
+{
+    const QRect title_bar(position, QSize(frame_size.width(), kTitleBarHeight));
+    for (const QRect& screen : screens) {
+        const QRect shown = screen.intersected(title_bar);
+        if (shown.width() >= std::min(kGrabWidth, frame_size.width()) &&
+            shown.height() >= kTitleBarHeight / 2)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QPoint> RememberedWindowPosition(const QSize& frame_size, const QList<QRect>& screens)
+{
+    const QVariant stored = Settings().value(kPositionKey);
+    if (!stored.canConvert<QPoint>() || !TitleBarOnScreen(stored.toPoint(), frame_size, screens))
+        return std::nullopt;
+    return stored.toPoint();
+}
+
+void RememberWindowPosition(const QPoint& position)
+{
+    Settings().setValue(kPositionKey, position);
+}
+
+void RememberOpenedDatabase(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    const QString absolute = file.absoluteFilePath();
+    QStringList recent = Settings().value(kRecentKey).toStringList();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > kRecentDatabaseCount)
+        recent.removeLast();
+    QSettings settings = Settings();
+    settings.setValue(kRecentKey, recent);
+    settings.setValue(kFolderKey, file.absolutePath());
+}
+
+QString LastFolder()
+{
+    const QString folder = Settings().value(kFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath();
+}
+
+QStringList RecentDatabases()
+{
+    QStringList existing;
+    for (const QString& path : Settings().value(kRecentKey).toStringList())
+        if (QFileInfo(path).isFile())
+            existing << path;
+    return existing;
+}
