@@ -22,7 +22,10 @@ const char* HelpHtml()
 <table border="1" cellpadding="3" cellspacing="0">
 <tr><th>按鍵</th><th>作用</th></tr>
 <tr><td>F1</td><td>開啟這份說明；在說明中按 Alt+A 開啟「關於 roadfinder」，Esc 關閉說明</td></tr>
-<tr><td>Ctrl+O</td><td>開啟另一個道路資料庫（也可以把檔案拖放到視窗上）</td></tr>
+<tr><td>Ctrl+O</td><td>開啟另一個道路資料庫（也可以把檔案拖放到視窗上）；選檔視窗從上次的資料夾開始，
+「最近開啟」列出最近開啟過的資料庫</td></tr>
+<tr><td>F5</td><td>從資料表重新讀入路網：表格中尚未寫入的修改先寫入，起點與目的地的選擇會清除。
+讀不進來的資料表會說明原因，路網維持原狀</td></tr>
 <tr><td>Tab、Shift+Tab</td><td>下一個或上一個控制項</td></tr>
 <tr><td>下、上（起點、目的地）</td><td>選擇清單中的下一條或上一條道路；Alt+下 打開清單</td></tr>
 <tr><td>左、右（準則）</td><td>選擇上一個或下一個準則</td></tr>
@@ -32,7 +35,7 @@ const char* HelpHtml()
 
 <h3>表格</h3>
 <p>右下方的表格顯示道路資料庫的資料表「1」，可以直接修改。在儲存格中輸入，離開那一列時，
-那一列就寫入資料庫。路網（清單與圖）使用程式啟動時讀入的資料。</p>
+那一列就寫入資料庫。路網（清單與圖）使用啟動時讀入的資料，按 F5 即可讀入修改後的資料表。</p>
 <table border="1" cellpadding="3" cellspacing="0">
 <tr><th>按鍵或選單</th><th>作用</th></tr>
 <tr><td>方向鍵、Tab、Page Up/Down、Home、End</td><td>在儲存格之間移動</td></tr>
@@ -58,7 +61,12 @@ const char* HelpHtml()
 連線中斷時，尚未寫入的列保留標記，重新連線後再寫入，輸入的內容不會遺失。</p>
 
 <h3>命令列</h3>
-<p><code>roadfinder [--db PATH | PATH]</code>：開啟指定的資料庫。<code>roadfinder --help</code>
-列出所有選項。沒有視窗的查詢請使用 <code>roadfinder-cli</code>。</p>
+<p><code>roadfinder [--db PATH | PATH]</code>：開啟指定的資料庫。Qt 的標準選項（例如
+<code>-style fusion</code>、<code>-reverse</code>、<code>-platform xcb</code>）交給 Qt 處理。
+<code>roadfinder --help</code> 列出所有選項。沒有視窗的查詢請使用 <code>roadfinder-cli</code>。</p>
+
+<h3>記住的設定</h3>
+<p>視窗記住您移動後的位置（不在任何螢幕上的位置不會還原）、上次開啟資料庫的資料夾，以及最近開啟的資料庫，
+存放在 ~/.config/roadfinder/roadfinder.conf。視窗一開始的狀態（空白的起點與目的地、第一個準則）不會被記住。</p>
 )html";
 }

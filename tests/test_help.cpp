@@ -58,7 +58,7 @@ void TestHelp::f1OpensHelpFromAnyControl()
     QVERIFY(QTest::qWaitForWindowExposed(help));
     QCOMPARE(help->accessibleName(), QStringLiteral("roadfinder 說明"));
     const QString text = help->findChild<QTextBrowser*>()->toPlainText();
-    for (const char* key : {"F1", "Ctrl+O", "Ctrl+Delete", "PostgreSQL", "Esc"})
+    for (const char* key : {"F1", "F5", "Ctrl+O", "Ctrl+Delete", "PostgreSQL", "Esc"})
         QVERIFY2(text.contains(QLatin1String(key)), key);
     // F1 again raises the same window; Esc closes it and the form keeps its controls.
     QTest::keyClick(focus, Qt::Key_F1);
