@@ -66,7 +66,7 @@ const char* HelpHtml()
 <code>roadfinder --help</code> 列出所有選項。沒有視窗的查詢請使用 <code>roadfinder-cli</code>。</p>
 
 <h3>記住的設定</h3>
-<p>視窗記住您移動後的位置（不在任何螢幕上的位置不會還原）、上次開啟資料庫的資料夾，以及最近開啟的資料庫，
+<p>視窗記住您移動後的位置（不在任何螢幕上的位置不會還原）、上次開啟資料庫的資料夾、最近開啟的資料庫，以及每個資料庫在表格中的欄寬，
 存放在 ~/.config/roadfinder/roadfinder.conf。視窗一開始的狀態（空白的起點與目的地、第一個準則）不會被記住。</p>
 )html";
 }

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTableView>
+#include <QUrl>
 
 namespace {
 
@@ -17,6 +20,14 @@ QSettings Settings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("roadfinder"),
                      QStringLiteral("roadfinder"));
+}
+
+// One key per database: its absolute path (or URI) percent-encoded, since "/" would nest groups.
+QString ColumnWidthsKey(const QString& location)
+{
+    const QFileInfo file(location);
+    const QString absolute = file.isFile() ? file.absoluteFilePath() : location;
+    return QStringLiteral("columnWidths/") + QString::fromLatin1(QUrl::toPercentEncoding(absolute));
 }
 
 }  // namespace
@@ -75,4 +86,28 @@ QStringList RecentDatabases()
         if (QFileInfo(path).isFile())
             existing << path;
     return existing;
+}
+
+void RememberColumnWidths(const QTableView& grid, const QString& location)
+{
+    const QAbstractItemModel* model = grid.model();
+    if (model == nullptr)
+        return;
+    QVariantMap widths;
+    for (int column = 0; column < model->columnCount(); ++column)
+        widths.insert(model->headerData(column, Qt::Horizontal).toString(), grid.columnWidth(column));
+    Settings().setValue(ColumnWidthsKey(location), widths);
+}
+
+void RestoreColumnWidths(QTableView& grid, const QString& location)
+{
+    const QAbstractItemModel* model = grid.model();
+    if (model == nullptr)
+        return;
+    const QVariantMap widths = Settings().value(ColumnWidthsKey(location)).toMap();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int width = widths.value(model->headerData(column, Qt::Horizontal).toString()).toInt();
+        if (width > 0)
+            grid.setColumnWidth(column, width);
+    }
 }

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QTableView;
+
 constexpr int kRecentDatabaseCount = 8;
 
 // Where the window was last moved to, when a frame of `frame_size` there would still show its
@@ -28,3 +30,8 @@ void RememberOpenedDatabase(const QString& path);
 QString LastFolder();
 // The recent databases, newest first, those that still exist.
 QStringList RecentDatabases();
+
+// The grid's column widths for the database at `location` (a file or a server URI), by column
+// title: a column added to the table since gets the grid's own width.
+void RememberColumnWidths(const QTableView& grid, const QString& location);
+void RestoreColumnWidths(QTableView& grid, const QString& location);

@@ -134,6 +134,8 @@ void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
 {
     auto open = [this, database, tell_problem] {
         const Status problem = grid_->Open(database);
+        if (!problem)
+            RestoreColumnWidths(*ui_->DBGrid1, database.path);
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
         emit GridOpened(!problem);
@@ -212,10 +214,13 @@ void TForm1::ShowMessage(const QString& text)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (grid_->MayClose())
+    if (grid_->MayClose()) {
+        if (database_)
+            RememberColumnWidths(*ui_->DBGrid1, database_->path);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 // Only where the user put the window is remembered: the placement before the first show is the design's.

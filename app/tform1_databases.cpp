@@ -1,6 +1,7 @@
 // The window's database: another one (Ctrl+O, a dropped file) or the same one read again (F5).
 
 #include "open_database.h"
+#include "remembered_state.h"
 #include "road_grid.h"
 #include "tform1.h"
 #include "ui_tform1.h"
@@ -53,6 +54,8 @@ bool TForm1::LetGoOfDatabase()
 {
     if (!grid_->MayClose())
         return false;
+    if (database_)
+        RememberColumnWidths(*ui_->DBGrid1, database_->path);
     grid_->Close();
     return true;
 }

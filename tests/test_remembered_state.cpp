@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,7 @@ private slots:
     void titleBarOnScreen();
     void positionComesBackOnlyOnScreen();
     void ctrlOOffersRecentDatabases();
+    void columnWidthsPerDatabase();
 };
 
 namespace {
@@ -139,6 +142,33 @@ void TestRememberedState::ctrlOOffersRecentDatabases()
     QCOMPARE(offered, expected);
     QTRY_COMPARE(QFileInfo(session->database.path).absoluteFilePath(), QFileInfo(first).absoluteFilePath());
     QCOMPARE(RecentDatabases().constFirst(), QFileInfo(first).absoluteFilePath());
+}
+
+// A column widened and the window closed: it comes back that wide for that file only.
+void TestRememberedState::columnWidthsPerDatabase()
+{
+    QTemporaryDir dir, other_dir;
+    const QString path = CopySample(dir);
+    const QString other = CopySample(other_dir);
+    Boxes boxes;
+    int fitted = 0;
+    {
+        auto session = ShownSession(path, boxes);
+        QVERIFY(session);
+        auto* grid = Control<QTableView>(session, "DBGrid1");
+        const int column = Cell(grid, 0, "roadname").column();
+        fitted = grid->columnWidth(column);
+        grid->horizontalHeader()->resizeSection(column, fitted + 57);
+        QVERIFY(session->form->close());
+    }
+    auto session = ShownSession(path, boxes);
+    QVERIFY(session);
+    auto* grid = Control<QTableView>(session, "DBGrid1");
+    QCOMPARE(grid->columnWidth(Cell(grid, 0, "roadname").column()), fitted + 57);
+    QVERIFY(ReplaceRoadDatabase(*session, other));
+    QVERIFY(WaitForGrid(*session->form));
+    QCOMPARE(grid->columnWidth(Cell(grid, 0, "roadname").column()), fitted);
+    QVERIFY(boxes.errors.isEmpty());
 }
 
 QTEST_MAIN(TestRememberedState)
