@@ -57,7 +57,7 @@ Status Exec(QSqlQuery& query, const QString& sql)
 }
 
 // Creates table "1" and fills it in one transaction; a failure leaves the file to be removed.
-Status WriteTable(QSqlDatabase& db, const AccessRows& table)
+Status WriteTable(QSqlDatabase& db, const AccessRows& table, const RowProgress& progress)
 {
     QStringList columns, marks;
     for (const AccessColumn& column : table.columns) {
@@ -74,24 +74,28 @@ Status WriteTable(QSqlDatabase& db, const AccessRows& table)
     if (!query.prepare(
             QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(QLatin1String(kRoadTableSql), marks.join(", "))))
         return query.lastError().text();
+    const auto total = static_cast<std::int64_t>(table.rows.size());
+    std::int64_t written = 0;
     for (const auto& row : table.rows) {
         for (int c = 0; c < int(row.size()); ++c)
             query.bindValue(c, Bound(row[size_t(c)]));
         if (!query.exec())
             return query.lastError().text();
+        if (progress)
+            progress(++written, total);
     }
     if (!db.commit())
         return db.lastError().text();
     return std::nullopt;
 }
 
-Status WriteSqliteFile(const QString& path, const AccessRows& table)
+Status WriteSqliteFile(const QString& path, const AccessRows& table, const RowProgress& progress)
 {
     Status problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(path);
-        problem = db.open() ? WriteTable(db, table) : db.lastError().text();
+        problem = db.open() ? WriteTable(db, table, progress) : db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(kConnection);
@@ -122,7 +126,8 @@ int ConvertToServer(const QString& from, const QString& uri, std::ostream& err)
 
 }  // namespace
 
-int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err)
+int ConvertToSqlite(const std::string& source, const std::string& out, std::ostream& err,
+                    const RowProgress& progress)
 {
     const QString from = QString::fromStdString(source), to = QString::fromStdString(out);
     if (!QFileInfo::exists(from)) {
@@ -158,7 +163,7 @@ int ConvertToSqlite(const std::string& source, const std::string& out, std::ostr
     partial.close();
     // A temporary file is private (0600); the copy is a new file like any other.
     ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~CurrentUmask());
-    if (auto problem = WriteSqliteFile(partial.fileName(), std::get<AccessRows>(read))) {
+    if (auto problem = WriteSqliteFile(partial.fileName(), std::get<AccessRows>(read), progress)) {
         err << "roadfinder-cli: 無法寫入「" << out << "」：" << problem->toStdString() << '\n';
         return 1;
     }
