@@ -67,6 +67,39 @@ const OptionDefinition* FindAnyDefinition(const std::vector<OptionDefinition>& d
     return FindDefinition(handed_on, one_dash);
 }
 
+// Files the option word args[i] (and its value, which may be the next word) into `parsed`.
+// Empty when that worked, else the problem.
+std::string TakeOption(const std::vector<std::string>& args, size_t& i,
+                       const std::vector<OptionDefinition>& definitions,
+                       const std::vector<OptionDefinition>& handed_on, ParsedArguments& parsed)
+{
+    const size_t equals = args[i].find('=');
+    const std::string name = args[i].substr(0, equals);
+    bool is_handed_on = false;
+    const OptionDefinition* definition = FindAnyDefinition(definitions, handed_on, name, is_handed_on);
+    if (!definition)
+        return "不明的選項" + Quoted(name) + "。";
+    std::vector<std::string> taken{definition->name};
+    if (definition->value_name.empty() && equals != std::string::npos)
+        return "選項" + Quoted(definition->name) + "不接受值。";
+    if (!definition->value_name.empty()) {
+        if (equals != std::string::npos)
+            taken.push_back(args[i].substr(equals + 1));
+        else if (i + 1 < args.size())
+            taken.push_back(args[++i]);
+        if (taken.size() < 2 || taken.back().empty())
+            return "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。";
+    }
+    if (is_handed_on) {
+        parsed.handed_on.insert(parsed.handed_on.end(), taken.begin(), taken.end());
+        return "";
+    }
+    if (parsed.options.count(definition->name))
+        return "選項" + Quoted(definition->name) + "只能指定一次。";
+    parsed.options[definition->name] = taken.size() > 1 ? taken.back() : "";
+    return "";
+}
+
 }  // namespace
 
 Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std::string>& args,
@@ -77,43 +110,12 @@ Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std:
     bool only_words = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (only_words || !IsOptionWord(word)) {
+        if (only_words || !IsOptionWord(word))
             parsed.words.push_back(word);
-            continue;
-        }
-        if (word == "--") {
+        else if (word == "--")
             only_words = true;
-            continue;
-        }
-        const size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals);
-        bool is_handed_on = false;
-        const OptionDefinition* definition = FindAnyDefinition(definitions, handed_on, name, is_handed_on);
-        if (!definition)
-            return "不明的選項" + Quoted(name) + "。";
-        if (definition->value_name.empty()) {
-            if (equals != std::string::npos)
-                return "選項" + Quoted(definition->name) + "不接受值。";
-            if (is_handed_on)
-                parsed.handed_on.push_back(definition->name);
-            else
-                parsed.options[definition->name] = "";
-            continue;
-        }
-        std::string value;
-        if (equals != std::string::npos)
-            value = word.substr(equals + 1);
-        else if (i + 1 < args.size())
-            value = args[++i];
-        if (value.empty())
-            return "選項" + Quoted(definition->name) + "需要一個值（" + definition->value_name + "）。";
-        if (is_handed_on) {
-            parsed.handed_on.insert(parsed.handed_on.end(), {definition->name, value});
-            continue;
-        }
-        if (parsed.options.count(definition->name))
-            return "選項" + Quoted(definition->name) + "只能指定一次。";
-        parsed.options[definition->name] = value;
+        else if (std::string problem = TakeOption(args, i, definitions, handed_on, parsed); !problem.empty())
+            return problem;
     }
     return parsed;
 }
