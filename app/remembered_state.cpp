@@ -63,14 +63,18 @@ void RememberOpenedDatabase(const QString& path)
     if (!file.isFile())
         return;
     const QString absolute = file.absoluteFilePath();
-    QStringList recent = Settings().value(kRecentKey).toStringList();
+    QSettings settings = Settings();
+    const QStringList stored = settings.value(kRecentKey).toStringList();
+    QStringList recent = stored;
     recent.removeAll(absolute);
     recent.prepend(absolute);
     while (recent.size() > kRecentDatabaseCount)
         recent.removeLast();
-    QSettings settings = Settings();
-    settings.setValue(kRecentKey, recent);
-    settings.setValue(kFolderKey, file.absolutePath());
+    // The same database again: the file is not written at all.
+    if (recent != stored)
+        settings.setValue(kRecentKey, recent);
+    if (settings.value(kFolderKey).toString() != file.absolutePath())
+        settings.setValue(kFolderKey, file.absolutePath());
 }
 
 QString LastFolder()

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "after_first_expose.h"
 #include "arguments.h"
 #include "open_database.h"
 #include "remembered_state.h"
@@ -144,8 +145,9 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
         return 1;
     }
     session->database = std::get<RoadDatabase>(opened);
-    RememberOpenedDatabase(*path);
     session->form = std::make_unique<TForm1>();
+    // Writing the settings file is no part of the first picture.
+    RunAfterFirstExpose(session->form.get(), [opened_path = *path] { RememberOpenedDatabase(opened_path); });
     session->prompts = prompts ? *prompts : MessageBoxPrompts(session->form.get());
     session->form->SetPrompts(session->prompts);
     session->form->FormCreate(session->database);
