@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPositionKey = QStringLiteral("window/position");
