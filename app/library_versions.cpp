@@ -41,6 +41,6 @@ std::vector<LibraryVersion> LibraryVersionsInUse()
     return {{QStringLiteral("Qt"), QString::fromLatin1(qVersion()), kAtRunTime},
             {QStringLiteral("SQLite"), QString::fromLatin1(sqlite3_libversion()), kAtRunTime},
             {QStringLiteral("mdbtools"), QStringLiteral(ROADFINDER_MDBTOOLS_VERSION),
-             QStringLiteral("建置時的套件版本（由 roadfinder-mdb-reader 使用）")},
+             QStringLiteral("建置時的套件版本，由 roadfinder-mdb-reader 使用")},
             LibpqVersion()};
 }
