@@ -30,7 +30,9 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
         std::cerr << "roadfinder: 無法寫出結果到標準輸出。\n";
         return kExitFailed;
     }
-    GuardedApplication app(argc, argv);
+    // Qt reads only the options handed on to it: a file named like one of them (after "--") stays a file.
+    QtCommandLine qt(argc > 0 ? argv[0] : "roadfinder", std::get<StartupOptions>(options));
+    GuardedApplication app(qt.argc, qt.argv.data());
     QGuiApplication::setDesktopFileName(QStringLiteral(ROADFINDER_APP_ID));
     if (!InstallTraditionalChinese(app))
         std::cerr << "roadfinder: 找不到 Qt 的繁體中文翻譯（qtbase_zh_TW.qm），Qt 自己的文字將以英文顯示。\n";

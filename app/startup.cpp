@@ -1,7 +1,9 @@
 #include "startup.h"
 
+#include "after_first_expose.h"
 #include "arguments.h"
 #include "open_database.h"
+#include "remembered_state.h"
 #include "tform1.h"
 
 #include <QFont>
@@ -39,13 +41,22 @@ int Clamp(int start, int length, int area_start, int area_length)
     return std::max(area_start, std::min(start, area_start + area_length - length));
 }
 
+QList<QRect> AvailableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
 }  // namespace
 
 std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                                    std::ostream& err)
 {
     const std::vector<OptionDefinition> definitions = CommonOptionSpecs();
-    const auto read = ParseArgumentsOrFail(args, definitions);
+    const std::vector<OptionDefinition> qt_definitions = QtOptionSpecs();
+    const auto read = ParseArgumentsOrFail(args, definitions, qt_definitions);
     std::string problem;
     if (const auto* error = std::get_if<std::string>(&read))
         problem = *error;
@@ -61,7 +72,8 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
     if (parsed.options.count("--help")) {
         out << "用法：" << kWindowName << " [--db PATH | PATH]\n"
             << "道路路徑查詢：選擇起點與目的地，顯示行經之路徑。\n\n選項：\n"
-            << OptionsHelp(definitions);
+            << OptionsHelp(definitions) << "\nQt 的選項（交給 Qt，也可以寫成兩個減號）：\n"
+            << OptionsHelp(qt_definitions);
         return kExitDone;
     }
     if (parsed.options.count("--version")) {
@@ -74,7 +86,17 @@ std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string
     else if (!parsed.words.empty())
         options.database_path = QString::fromStdString(parsed.words.front());
     options.choose_when_missing = parsed.options.count("--db") == 0 && parsed.words.empty();
+    options.qt_arguments = parsed.handed_on;
     return options;
+}
+
+QtCommandLine::QtCommandLine(const std::string& program, const StartupOptions& options) : words{program}
+{
+    words.insert(words.end(), options.qt_arguments.begin(), options.qt_arguments.end());
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    argc = static_cast<int>(words.size());
 }
 
 QPoint FitOnScreen(const QRect& designed_frame, const QRect& available)
@@ -104,6 +126,7 @@ bool ReplaceRoadDatabase(Session& session, const QString& path)
     }
     CloseRoadDatabase(session.database);  // its grid model is gone
     session.database = next;
+    RememberOpenedDatabase(path);
     session.form->ReplaceDatabase(session.database);
     return true;
 }
@@ -122,6 +145,8 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
     }
     session->database = std::get<RoadDatabase>(opened);
     session->form = std::make_unique<TForm1>();
+    // Writing the settings file is no part of the first picture.
+    RunAfterFirstExpose(session->form.get(), [opened_path = *path] { RememberOpenedDatabase(opened_path); });
     session->prompts = prompts ? *prompts : MessageBoxPrompts(session->form.get());
     session->form->SetPrompts(session->prompts);
     session->form->FormCreate(session->database);
@@ -130,5 +155,7 @@ std::variant<std::unique_ptr<Session>, int> StartRoadfinder(const StartupOptions
                      [reopened](const QString& next) { (void)ReplaceRoadDatabase(*reopened, next); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         session->form->move(FitOnScreen(kDesignedFrame, screen->availableGeometry()));
+    if (const std::optional<QPoint> moved = RememberedWindowPosition(kDesignedFrame.size(), AvailableAreas()))
+        session->form->move(*moved);
     return session;
 }

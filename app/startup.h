@@ -22,13 +22,25 @@ struct StartupOptions {
     // Nothing was named on the command line: when the default file is missing, a file
     // chooser asks for the database instead.
     bool choose_when_missing = false;
+    // Qt's own options (-platform NAME, -reverse, ...), for QApplication: each name, then its value.
+    std::vector<std::string> qt_arguments{};
 };
 
-// Reads the database (`--db PATH` or `PATH`), `--help` and `--version` from the arguments
+// Reads the database (`--db PATH` or `PATH`), `--help`, `--version` and Qt's options from the arguments
 // (without the program name). An exit status when the program should stop here: 0 after
 // help or version on `out`, 2 after a misuse reported on `err`. Needs no QApplication.
 std::variant<StartupOptions, int> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                                    std::ostream& err);
+
+// The command line QApplication reads: the program, then Qt's options only. Lives as long as it.
+struct QtCommandLine {
+    QtCommandLine(const std::string& program, const StartupOptions& options);
+    QtCommandLine(const QtCommandLine&) = delete;
+    QtCommandLine& operator=(const QtCommandLine&) = delete;
+    std::vector<std::string> words;
+    std::vector<char*> argv;  // into words, ended by a null
+    int argc = 0;
+};
 
 // Where the window's top-left corner goes: the designed place, moved just far enough for
 // the whole frame to lie on the screen's available area.

@@ -4,8 +4,9 @@
 #include "ctrl_tab.h"
 #include "destination_candidates.h"
 #include "greedy_route.h"
+#include "help_window.h"
 #include "network_view.h"
-#include "open_database.h"
+#include "remembered_state.h"
 #include "road_database.h"
 #include "road_grid.h"
 #include "road_loader.h"
@@ -15,10 +16,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeData>
 #include <QShortcut>
 
 #include <string>
@@ -87,6 +86,9 @@ void TForm1::SetUpForKeyboardAndReading()
     LetCtrlTabLeave(ui_->Memo1);
     TabOnlyToCheckedButton({ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3});
     KeepTextReadableWhenDisabled(ui_->Edit1);
+    // Help is a key, not a control: the design's controls stay as they are.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpWindow(this); });
     // The first thing to do is to pick a start road (道路1, first in the tab order, does nothing).
     ui_->ComboBox1->setFocus();
 }
@@ -96,20 +98,28 @@ void TForm1::SetPrompts(Prompts prompts)
     prompts_ = std::move(prompts);
 }
 
-Status TForm1::LoadNetwork(const RoadDatabase& database)
+Status TForm1::ReadNetwork(const RoadDatabase& database, WorkingState& state, TableSnapshot& table)
 {
     auto rows = ReadRoadRowsOrFail(database, kRoadCount);
     if (const auto* error = std::get_if<StorageError>(&rows))
         return error->message;
-    if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), *state_))
+    if (auto error = LoadRoadNetwork(std::get<RoadTable>(rows), state))
         return QString::fromStdString(FormatLoadError(*error));
-    table_ = SnapshotOfTable(std::get<RoadTable>(rows));
+    table = SnapshotOfTable(std::get<RoadTable>(rows));
+    return std::nullopt;
+}
+
+Status TForm1::LoadNetwork(const RoadDatabase& database)
+{
+    if (Status problem = ReadNetwork(database, *state_, table_))
+        return problem;
     AppendItemsKeepingText(ui_->ComboBox1, state_->start_items);
     return std::nullopt;
 }
 
 void TForm1::FormCreate(const RoadDatabase& database)
 {
+    database_ = database;
     const Status load_problem = LoadNetwork(database);
     RedrawNetwork();
     if (load_problem)
@@ -125,6 +135,8 @@ void TForm1::OpenGridOnceShown(const RoadDatabase& database, bool tell_problem)
 {
     auto open = [this, database, tell_problem] {
         const Status problem = grid_->Open(database);
+        if (!problem)
+            RestoreColumnWidths(*ui_->DBGrid1, database.path);
         if (problem && tell_problem)
             prompts_.show_error(QStringLiteral("無法在表格中顯示資料表「1」：%1").arg(*problem));
         emit GridOpened(!problem);
@@ -204,67 +216,65 @@ void TForm1::ShowMessage(const QString& text)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (grid_->MayClose())
+    if (grid_->MayClose()) {
+        if (database_)
+            RememberColumnWidths(*ui_->DBGrid1, database_->path);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
-// Another database comes by Ctrl+O or by a file dropped anywhere on the window. The fields
-// that take dropped text (the combo boxes, the result box) give a dropped file to the window.
-void TForm1::SetUpOpeningOtherDatabases()
+// Only where the user put the window is remembered: the placement before the first show is the design's.
+void TForm1::moveEvent(QMoveEvent* event)
 {
-    designed_texts_ = QStringList{ui_->ComboBox1->currentText(), ui_->ComboBox2->currentText()};
-    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    connect(open, &QShortcut::activated, this, &TForm1::ChooseDatabase);
-    setAcceptDrops(true);
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    QWidget::moveEvent(event);
+    if (isVisible())
+        RememberWindowPosition(pos());
 }
 
-void TForm1::ChooseDatabase()
+void TForm1::ClearPicks()
 {
-    if (const std::optional<QString> path = ChooseRoadDatabaseFile(this))
-        emit DatabaseRequested(*path);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return QWidget::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const std::optional<QString> path = DroppedFile(drop->mimeData());
-    if (!path)
-        return QWidget::eventFilter(watched, event);
-    drop->acceptProposedAction();
-    // Boxes may follow: not inside the drag's own event loop.
-    if (type == QEvent::Drop)
-        QMetaObject::invokeMethod(
-            this, [this, file = *path] { emit DatabaseRequested(file); }, Qt::QueuedConnection);
-    return true;
-}
-
-bool TForm1::LetGoOfDatabase()
-{
-    if (!grid_->MayClose())
-        return false;
-    grid_->Close();
-    return true;
+    highlight_ = PictureHighlight();
+    ui_->ComboBox1->clear();
+    ui_->ComboBox1->setEditText(designed_texts_.value(0));
+    ui_->ComboBox2->clear();
+    ui_->ComboBox2->setEditText(designed_texts_.value(1));
 }
 
 void TForm1::ForgetLoadedDatabase()
 {
     state_ = std::make_unique<WorkingState>();
     table_ = TableSnapshot();
-    highlight_ = PictureHighlight();
-    ui_->ComboBox1->clear();
-    ui_->ComboBox1->setEditText(designed_texts_.value(0));
-    ui_->ComboBox2->clear();
-    ui_->ComboBox2->setEditText(designed_texts_.value(1));
+    ClearPicks();
     ui_->Memo1->clear();
     ui_->Edit1->clear();
+}
+
+// F5: the network from the table as it is now, the grid's pending edits written first (as for
+// another database). A table that does not load is told as at start; the network stays.
+void TForm1::ReloadNetwork()
+{
+    const QModelIndex current = ui_->DBGrid1->currentIndex();
+    if (!database_ || !LetGoOfDatabase())
+        return;
+    auto next = std::make_unique<WorkingState>();
+    TableSnapshot table;
+    const Status problem = ReadNetwork(*database_, *next, table);
+    if (problem) {
+        prompts_.show_error(*problem);
+    } else {
+        state_ = std::move(next);
+        table_ = std::move(table);
+        ClearPicks();
+        AppendItemsKeepingText(ui_->ComboBox1, state_->start_items);
+        RedrawNetwork();
+    }
+    OpenGridOnceShown(*database_, !problem);
+    // The grid is read again: the user stays on the cell they were on, when it has been read.
+    const QAbstractItemModel* model = ui_->DBGrid1->model();
+    if (model && current.isValid() && current.row() < model->rowCount())
+        ui_->DBGrid1->setCurrentIndex(model->index(current.row(), current.column()));
 }
 
 void TForm1::ReplaceDatabase(const RoadDatabase& database)

@@ -4,6 +4,7 @@
 
 #include "message_boxes.h"
 #include "network_picture.h"
+#include "road_database.h"
 #include "road_records.h"
 #include "storage_result.h"
 
@@ -12,13 +13,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm1;
 }
 class QCloseEvent;
+class QMoveEvent;
 class RoadGrid;
-struct RoadDatabase;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -52,6 +54,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,7 +69,10 @@ private:
     void SetUpOpeningOtherDatabases();
     void ChooseDatabase();
     void ForgetLoadedDatabase();
+    void ClearPicks();
+    void ReloadNetwork();
 
+    static Status ReadNetwork(const RoadDatabase& database, WorkingState& state, TableSnapshot& table);
     Status LoadNetwork(const RoadDatabase& database);
     void OpenGridOnceShown(const RoadDatabase& database, bool tell_problem);
 
@@ -76,5 +82,6 @@ private:
     TableSnapshot table_;                  // what the loaded table said, for the drawing's tooltips
     PictureHighlight highlight_;           // what the drawing marks: the start, candidates, the route
     RoadGrid* grid_;
-    QStringList designed_texts_;  // what ComboBox1 and ComboBox2 show before anything is picked
+    QStringList designed_texts_;            // what ComboBox1 and ComboBox2 show before anything is picked
+    std::optional<RoadDatabase> database_;  // the one the network was loaded from, for F5
 };

@@ -7,7 +7,10 @@
 #include "network_picture.h"
 #include "number_format.h"
 #include "path_enumeration.h"
+#include "progress_line.h"
 #include "system_locale.h"
+
+#include <sstream>
 
 namespace {
 
@@ -128,7 +131,13 @@ int Paths(const CliOptions& options, CliStreams& streams)
 int Convert(const CliOptions& options, CliStreams& streams)
 {
     // A table the network cannot be built from is the one most worth an editable copy: no loading.
-    return ConvertTableOrFail(options.db_path, options.arguments[0], streams.err);
+    // What convert says comes after its progress line has gone.
+    ProgressLine progress(streams.err, "roadfinder-cli: convert", StandardErrorIsTerminal());
+    std::ostringstream said;
+    const int status = ConvertTableOrFail(options.db_path, options.arguments[0], said, progress.Callback());
+    progress.Erase();
+    streams.err << said.str();
+    return status;
 }
 
 }  // namespace

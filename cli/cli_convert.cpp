@@ -4,10 +4,11 @@
 
 #include <QString>
 
-int ConvertTableOrFail(const std::string& source, const std::string& out, std::ostream& err)
+int ConvertTableOrFail(const std::string& source, const std::string& out, std::ostream& err,
+                       const RowProgress& progress)
 {
     const auto converted =
-        ConvertRoadTableOrFail(QString::fromStdString(source), QString::fromStdString(out));
+        ConvertRoadTableOrFail(QString::fromStdString(source), QString::fromStdString(out), progress);
     if (const auto* problem = std::get_if<ConvertProblem>(&converted)) {
         if (!problem->from_reader)
             err << "roadfinder-cli: ";

@@ -23,14 +23,23 @@ struct OptionDefinition {
 struct ParsedArguments {
     std::map<std::string, std::string> options;  // given options by long name; flags map to ""
     std::vector<std::string> words;              // everything else, in order ("--" ends the options)
+    // Options read for another reader (Qt's), in order, each as its name then its value if any.
+    std::vector<std::string> handed_on;
 };
 
 // The options both programs take: --db PATH, --version, -h/--help.
 std::vector<OptionDefinition> CommonOptionSpecs();
 
+// Qt's own options for a window (-platform NAME, -style NAME, -reverse, ...), by their one-dash
+// names; Qt also takes them with two dashes.
+std::vector<OptionDefinition> QtOptionSpecs();
+
 // `args` excludes the program name. The problem says what is wrong, a sentence ending in 。.
-Result<ParsedArguments, std::string> ParseArgumentsOrFail(const std::vector<std::string>& args,
-                                                          const std::vector<OptionDefinition>& definitions);
+// An option of `handed_on` (one not in `definitions`: ours are read first) is checked as ours
+// are and collected, in the one form Qt reads ("-style", "fusion"), for another reader.
+Result<ParsedArguments, std::string> ParseArgumentsOrFail(
+    const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions,
+    const std::vector<OptionDefinition>& handed_on = {});
 
 // The options' help lines, aligned, one per option.
 std::string OptionsHelp(const std::vector<OptionDefinition>& definitions);

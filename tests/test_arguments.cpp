@@ -58,6 +58,9 @@ private slots:
     void helpAndVersionWithoutDisplay_data();
     void helpAndVersionWithoutDisplay();
     void windowOpensFileGivenAsArgument();
+    void qtOptions_data();
+    void qtOptions();
+    void qtOptionsReachQt();
 };
 
 void TestArguments::reader_data()
@@ -134,6 +137,8 @@ void TestArguments::cliCommands_data()
         << QStringList{"route", "a", "b", "--picture=dir.png/x"} << "" << 0 << false << ".png 或 .svg";
     QTest::newRow("picture with roads")
         << QStringList{"roads", "--picture", "x.png"} << "" << 0 << false << "--picture";
+    QTest::newRow("Qt's option is the window's only")
+        << QStringList{"roads", "-reverse"} << "" << 0 << false << "不明的選項「-reverse」";
 }
 
 void TestArguments::cliCommands()
@@ -248,6 +253,73 @@ void TestArguments::windowOpensFileGivenAsArgument()
     window.start(ROADFINDER_WINDOW, {copy});
     QVERIFY(window.waitForFinished(30000));
     QCOMPARE(window.exitCode(), 0);
+}
+
+void TestArguments::qtOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("qt");    // what Qt is given, joined by spaces
+    QTest::addColumn<QString>("path");  // the database; empty: a misuse, `qt` a part of its text
+
+    QTest::newRow("value after") << QStringList{"-platform", "offscreen"} << "-platform offscreen"
+                                 << "db2.mdb";
+    QTest::newRow("two dashes, value joined, a file between")
+        << QStringList{"--style=fusion", "道路.db", "-reverse"} << "-style fusion -reverse"
+        << "道路.db";
+    QTest::newRow("with ours") << QStringList{"-qwindowgeometry", "956x597+10+20", "--db", "x.db"}
+                               << "-qwindowgeometry 956x597+10+20"
+                               << "x.db";
+    QTest::newRow("file named like one after --") << QStringList{"--", "-reverse"} << ""
+                                                  << "-reverse";
+    QTest::newRow("missing value") << QStringList{"-style"} << "需要一個值（NAME）"
+                                   << "";
+    QTest::newRow("flag with value") << QStringList{"-reverse=1"} << "不接受值"
+                                     << "";
+    QTest::newRow("not Qt's either") << QStringList{"-bogus"} << "不明的選項「-bogus」"
+                                     << "";
+}
+
+void TestArguments::qtOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, qt);
+    QFETCH(QString, path);
+    std::ostringstream printed, reported;
+    const auto parsed = ParseCommandLine(Words(args), printed, reported);
+    if (path.isEmpty()) {
+        QCOMPARE(std::get<int>(parsed), 2);
+        QVERIFY2(QString::fromStdString(reported.str()).contains(qt), reported.str().c_str());
+        return;
+    }
+    const StartupOptions& options = std::get<StartupOptions>(parsed);
+    QCOMPARE(options.database_path, path);
+    QStringList given;
+    for (const std::string& word : options.qt_arguments)
+        given << QString::fromStdString(word);
+    QCOMPARE(given.join(' '), qt);
+}
+
+// Qt's -platform outranks QT_QPA_PLATFORM: a window that gets it starts where the variable alone
+// would have stopped it. Its --help lists both kinds of option.
+void TestArguments::qtOptionsReachQt()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("roads.db");
+    QVERIFY(QFile::copy(ROADFINDER_SAMPLE_DB, copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+    environment.insert("ROADFINDER_QUIT_AFTER_SHOW", "1");
+    window.setProcessEnvironment(environment);
+    window.start(ROADFINDER_WINDOW, {"--platform", "offscreen", "-reverse", "-style", "fusion", copy});
+    FinishOrFail(window, 30000);
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 0);
+    const Run help = RunBare(ROADFINDER_WINDOW, {"--help"});
+    QVERIFY(help.out.contains("--db PATH"));
+    QVERIFY(help.out.contains("-platform NAME"));
+    QVERIFY(help.out.contains("-reverse"));
 }
 
 QTEST_GUILESS_MAIN(TestArguments)

@@ -11,6 +11,8 @@ check_strings=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What the installed window remembers stays in the throwaway folder, not the user's ~/.config.
+export XDG_CONFIG_HOME=$work/config
 fail() { echo "test_install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/staged/usr" --strip >"$work/install.log" ||

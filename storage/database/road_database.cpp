@@ -88,7 +88,8 @@ CopyColumnType CopyTypeOf(CellValue::Kind kind)
 
 }  // namespace
 
-Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, const QString& to)
+Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, const QString& to,
+                                                           const CopyProgress& progress)
 {
     if (!QFileInfo::exists(from))
         return ConvertProblem{QStringLiteral("找不到資料庫檔案「%1」。").arg(from), false};
@@ -111,7 +112,7 @@ Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, 
     const auto sql = SqlSideForConvertOrFail();
     if (const auto* problem = std::get_if<ConvertProblem>(&sql))
         return *problem;
-    if (auto problem = std::get<const SqlSide*>(sql)->write_sqlite_copy(to, whole.table, types))
+    if (auto problem = std::get<const SqlSide*>(sql)->write_sqlite_copy(to, whole.table, types, progress))
         return ConvertProblem{*problem, false};
     return ConvertDone{int(whole.table.rows.size()), QString()};
 }

@@ -32,7 +32,7 @@ struct SqlSide {
     void (*close_connection)(const QString& connection_name);
     // A new SQLite file holding `table`; the problem as a sentence naming `path`.
     Status (*write_sqlite_copy)(const QString& path, const RoadTable& table,
-                                const std::vector<CopyColumnType>& types);
+                                const std::vector<CopyColumnType>& types, const CopyProgress& progress);
     // Table "1" made on the server at `uri` from `table`, read from the file `from`.
     Result<ConvertDone, ConvertProblem> (*create_server_table)(const QString& uri, const RoadTable& table,
                                                                const QString& from);

@@ -51,7 +51,8 @@ Status Exec(QSqlQuery& query, const QString& sql)
 }
 
 // Creates table "1" and fills it in one transaction; a failure leaves the file to be removed.
-Status FillNewTable(QSqlDatabase& db, const RoadTable& table, const std::vector<CopyColumnType>& types)
+Status FillNewTable(QSqlDatabase& db, const RoadTable& table, const std::vector<CopyColumnType>& types,
+                    const CopyProgress& progress)
 {
     QStringList columns, marks;
     for (size_t c = 0; c < table.columns.size(); ++c) {
@@ -68,24 +69,29 @@ Status FillNewTable(QSqlDatabase& db, const RoadTable& table, const std::vector<
     if (!query.prepare(
             QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(QLatin1String(kRoadTableSql), marks.join(", "))))
         return query.lastError().text();
+    const auto total = std::int64_t(table.rows.size());
+    std::int64_t written = 0;
     for (const auto& row : table.rows) {
         for (int c = 0; c < int(row.size()); ++c)
             query.bindValue(c, Bound(row[size_t(c)]));
         if (!query.exec())
             return query.lastError().text();
+        if (progress)
+            progress(++written, total);
     }
     if (!db.commit())
         return db.lastError().text();
     return std::nullopt;
 }
 
-Status WriteFile(const QString& path, const RoadTable& table, const std::vector<CopyColumnType>& types)
+Status WriteFile(const QString& path, const RoadTable& table, const std::vector<CopyColumnType>& types,
+                 const CopyProgress& progress)
 {
     Status problem;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(path);
-        problem = db.open() ? FillNewTable(db, table, types) : db.lastError().text();
+        problem = db.open() ? FillNewTable(db, table, types, progress) : db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(kConnection);
@@ -112,7 +118,7 @@ Status WriteSqliteCopyOrFail(const QString& path, const RoadTable& table,
     partial.close();
     // A temporary file is private (0600); the copy is a new file like any other.
     ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~CurrentUmask());
-    if (auto problem = WriteFile(partial.fileName(), table, types))
+    if (auto problem = WriteFile(partial.fileName(), table, types, progress))
         return QStringLiteral("無法寫入「%1」：%2").arg(path, *problem);
     if (!QFile::rename(partial.fileName(), path))  // refuses to replace a file made meanwhile
         return QStringLiteral("無法建立「%1」（檔案已存在或無法寫入）。").arg(path);

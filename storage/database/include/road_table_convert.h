@@ -3,6 +3,7 @@
 // SQLite file, or a file's table onto a PostgreSQL server for a team.
 
 #include "storage_result.h"
+#include "table_copy.h"
 
 #include <QString>
 
@@ -18,4 +19,6 @@ struct ConvertProblem {
 };
 
 // Never overwrites: a file at `to` is refused, as is a server that already has a table "1".
-Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, const QString& to);
+// `progress`, when given, hears the rows written into a new file.
+Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, const QString& to,
+                                                           const CopyProgress& progress = nullptr);

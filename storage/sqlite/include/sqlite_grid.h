@@ -21,4 +21,4 @@ Result<std::unique_ptr<GridTableModel>, QString> MakeSqliteGridModel(const RoadD
 // end, so that no half file ever bears the name; never replaces a file. The problem, when
 // there is one, is what the user reads after the file's name.
 Status WriteSqliteCopyOrFail(const QString& path, const RoadTable& table,
-                             const std::vector<CopyColumnType>& types);
+                             const std::vector<CopyColumnType>& types, const CopyProgress& progress);
