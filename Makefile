@@ -31,7 +31,7 @@ TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
 .PHONY: all deps deps-build deps-run deps-package locale build build-checked run test test-locale test-asan lint fuzz bench install package \
-        clean
+        package-check-root clean
 
 all: build
 
@@ -161,6 +161,13 @@ package: deps-package
 	  --changes-file=$(PACKAGE_DIR)/roadfinder_$${version}_$${arch}.changes \
 	  --changes-option=-u$(PACKAGE_DIR)
 	@ls $(PACKAGE_DIR)/roadfinder_*.deb
+
+# The package installed with apt into a clean Debian 12 root (mmdebstrap, from this machine's package
+# sources), run there and purged again. As root; it takes several minutes, so it is not in `make test`.
+package-check-root:
+	@$(call install_missing,mmdebstrap)
+	@ls $(PACKAGE_DIR)/roadfinder_*.deb >/dev/null 2>&1 || { echo "No package yet: run make package first."; exit 1; }
+	tests/check_package_root.sh $(PACKAGE_DIR)/roadfinder_*.deb .
 
 clean:
 	rm -rf $(BUILD_DIR)
