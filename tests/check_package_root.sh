@@ -55,6 +55,8 @@ As env MANWIDTH=80 man roadfinder 2>/dev/null | grep -q 'find routes in a networ
     fail "man roadfinder is not the English page"
 runuser -u traveller -- env HOME=/home/traveller LANG=zh_TW.UTF-8 MANWIDTH=80 man roadfinder-cli 2>/dev/null |
     grep -q '不需要顯示器' || fail "man roadfinder-cli under zh_TW is not the Chinese page"
+As env MANWIDTH=80 man -L zh_TW roadfinder 2>/dev/null | grep -q '道路路徑搜尋視窗' ||
+    fail "man -L zh_TW roadfinder is not the Chinese page"
 cd /
 userdel --remove traveller 2>/dev/null
 apt-get purge -y -qq --autoremove roadfinder >/dev/null
