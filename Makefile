@@ -21,7 +21,7 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config librsvg2-bin qt6-base-dev qt6
 RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
-TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
+TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev zsh fish \
                   desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \
                   clang-format clang-tidy
 # What building the Debian package and checking it need (debian/control's Build-Depends and more).
