@@ -28,15 +28,16 @@ set -euo pipefail
 fail() { echo "in the clean root: $*" >&2; exit 1; }
 export DEBIAN_FRONTEND=noninteractive
 # What is on disk before, to compare with after the purge (apt's and dpkg's own records aside).
-Snapshot() { find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+Snapshot() { find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /home \
     -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /var/cache -o -path /var/log \
     -o -path /var/lib/systemd -o -path /etc/ld.so.cache \) -prune -o -print | sort; }
 apt-get install -y -qq --no-install-recommends man-db locales >/dev/null
 localedef -i zh_TW -f UTF-8 zh_TW.UTF-8
+# The user and what the user's runs leave in the home folder are not the package's.
+useradd --create-home traveller
 Snapshot >/tmp/before
 apt-get install -y -qq --no-install-recommends /tmp/in/roadfinder.deb >/dev/null
 dpkg -L roadfinder >/tmp/installed
-useradd --create-home traveller
 cp /tmp/in/*.mdb ~traveller/ && chown traveller: ~traveller/*.mdb
 cd ~traveller
 As() { runuser -u traveller -- env HOME=/home/traveller LC_ALL=C.UTF-8 "$@"; }
@@ -53,12 +54,13 @@ grep -q '請安裝套件 libqt6sql6-psql' server.txt || fail "the server message
 # The manual, in English and in Traditional Chinese.
 As env MANWIDTH=80 man roadfinder 2>/dev/null | grep -q 'find routes in a network of six roads' ||
     fail "man roadfinder is not the English page"
-runuser -u traveller -- env HOME=/home/traveller LANG=zh_TW.UTF-8 MANWIDTH=80 man roadfinder-cli 2>/dev/null |
+# A user's session sets LANG alone; the chroot's hooks run with LC_ALL set, which would override it.
+runuser -u traveller -- env -u LC_ALL -u LANGUAGE HOME=/home/traveller LANG=zh_TW.UTF-8 MANWIDTH=80 \
+    man roadfinder-cli 2>/dev/null |
     grep -q '不需要顯示器' || fail "man roadfinder-cli under zh_TW is not the Chinese page"
 As env MANWIDTH=80 man -L zh_TW roadfinder 2>/dev/null | grep -q '道路路徑搜尋視窗' ||
     fail "man -L zh_TW roadfinder is not the Chinese page"
 cd /
-userdel --remove traveller 2>/dev/null
 apt-get purge -y -qq --autoremove roadfinder >/dev/null
 while read -r path; do
     [[ -e $path && ! -d $path ]] && fail "$path is left after the purge"
