@@ -16,20 +16,22 @@ PACKAGE_DIR ?= build-deb
 # What building needs, what running needs (the .deb's Depends and Recommends say the same), what a
 # display-less machine needs to show the window, and what the tests, benchmarks, fuzzing and the
 # package need on top. `make run` installs only the first two (and the third without a display).
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev \
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config librsvg2-bin qt6-base-dev qt6-base-private-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev \
                   libsqlite3-dev libfontconfig-dev
 RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
                   libmdb3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
-TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev \
+TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev zsh fish \
                   desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \
                   clang-format clang-tidy python3-jsonschema
+# What building the Debian package and checking it need (debian/control's Build-Depends and more).
+PACKAGE_PACKAGES := dpkg-dev debhelper fakeroot librsvg2-bin file lintian devscripts desktop-file-utils appstream
 # The suite runs once more in a locale whose decimal separator is a comma.
 TEST_LOCALE    := de_DE.UTF-8
 HAVE_DISPLAY   := $(DISPLAY)$(WAYLAND_DISPLAY)
 
 .PHONY: all deps deps-build deps-run deps-package locale build build-programs build-checked run test test-locale test-asan lint fuzz bench install package \
-        clean
+        package-check-root clean
 
 all: build
 
@@ -57,7 +59,7 @@ deps-run:
 	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(if $(HAVE_DISPLAY),,$(XVFB_PACKAGES)))
 
 deps-package:
-	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) dpkg-dev file)
+	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES))
 
 deps:
 	@$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(XVFB_PACKAGES) $(TEST_PACKAGES))
@@ -151,13 +153,25 @@ install: deps-build
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cmake --install $(RELEASE_DIR) --strip
 
-# The Debian package, from a Release build of its own for /usr: $(PACKAGE_DIR)/roadfinder_*.deb.
+# The Debian package (debian/), built by dpkg-buildpackage with Debian's hardening flags. Everything
+# it makes lands in $(PACKAGE_DIR)/ (the build in $(PACKAGE_DIR)/obj), nothing in the parent folder.
 package: deps-package
-	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && cpack
+	rm -f $(PACKAGE_DIR)/*.deb $(PACKAGE_DIR)/*.ddeb $(PACKAGE_DIR)/*.buildinfo $(PACKAGE_DIR)/*.changes
+	mkdir -p $(PACKAGE_DIR)
+	version=$$(dpkg-parsechangelog -SVersion) arch=$$(dpkg-architecture -qDEB_HOST_ARCH); \
+	dpkg-buildpackage -b -us -uc -j$(JOBS) \
+	  --buildinfo-file=$(PACKAGE_DIR)/roadfinder_$${version}_$${arch}.buildinfo \
+	  --buildinfo-option=-u$(PACKAGE_DIR) \
+	  --changes-file=$(PACKAGE_DIR)/roadfinder_$${version}_$${arch}.changes \
+	  --changes-option=-u$(PACKAGE_DIR)
 	@ls $(PACKAGE_DIR)/roadfinder_*.deb
+
+# The package installed with apt into a clean Debian 12 root (mmdebstrap, from this machine's package
+# sources), run there and purged again. As root; it takes several minutes, so it is not in `make test`.
+package-check-root:
+	@$(call install_missing,mmdebstrap)
+	@ls $(PACKAGE_DIR)/roadfinder_*.deb >/dev/null 2>&1 || { echo "No package yet: run make package first."; exit 1; }
+	tests/check_package_root.sh $(PACKAGE_DIR)/roadfinder_*.deb .
 
 clean:
 	rm -rf $(BUILD_DIR)

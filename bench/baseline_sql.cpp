@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a program can do to answer from the road database: open the SQLite file with
 // QtSql and read six rows of table "1". roadfinder-cli's start-up is measured against it.
 // Usage: bench_baseline_sql FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a window start can cost: an empty window of the form's size, shown, and the
 // program ended on the first event-loop turn, as roadfinder does with ROADFINDER_QUIT_AFTER_SHOW=1.
 // With --chinese the window holds one label of Chinese text at the form's size: the floor for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's cost of one complete query on the sample network, as the window runs it: pick the
 // start road, pick the destination, press 顯示. The network is loaded once, as at start-up.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes opening arbitrary bytes as the road database: SQLite through Qt's driver, Access
 // through the reader process. Every refusal must be one of the program's messages.
 

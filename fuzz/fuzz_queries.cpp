@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes loading and every query a user can make, on arbitrary road tables.
 //
 // Input, one item per line: the first line is the column names separated by ','; each

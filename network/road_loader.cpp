@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "road_loader.h"
 
 #include "number_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The road node, the road-name list cell, and the shared working state that the
 // window's handlers (and the command line) hand their results through.

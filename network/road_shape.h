@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The network's fixed shape, by table row (0-based). The table supplies names, lengths and
 // speeds; which road leads to which is decided here, and the loader, the drawing and the tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The first rows of the road table as storage delivers them: plain values, no Qt.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "route_measure.h"
 
 RouteMeasure MeasureRoute(const WorkingState& state, const std::vector<int>& route_rows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a route costs, whatever criterion chose it, and the working state as a fresh start has it.
 

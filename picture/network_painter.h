@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paints a NetworkPicture with QPainter, on a widget or into a file (picture_file.h).
 

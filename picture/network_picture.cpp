@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "network_picture.h"
 
 #include "number_format.h"

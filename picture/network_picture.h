@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A description of the drawing of the six-road network: where each road and link goes,
 // what it says, and what is highlighted. Pure C++; painters turn it into pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drawing as a PNG or SVG file, for the command line's --picture. Apart from the painter so
 // that the window, which never writes files, does not load Qt Svg.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture_module.h"
 
 #include "network_painter.h"

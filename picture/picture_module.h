@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The painter as a module that roadfinder-cli loads only when it draws: Qt Gui and Svg
 // (some thirty shared libraries) cost more to load than the whole of a route query.

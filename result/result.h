@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How every part of the program says it failed: a value or the problem that stopped it, and,
 // for work that gives no value, done or the problem. Both must be looked at. Plain C++, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "destination_candidates.h"
 
 #include "walk_common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Choosing a start road: finding its node and the roads that can be reached from it.
 

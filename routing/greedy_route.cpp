@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "greedy_route.h"
 
 #include "walk_common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The traffic-flow route: a greedy walk that takes the shorter link at every fork.
 

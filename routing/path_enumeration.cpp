@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "path_enumeration.h"
 
 const char* const kPathSeparator = "－＞";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every path from a road, one entry of path_list/path_distance each.
 

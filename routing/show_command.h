@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The show command: checks the choices and produces what Memo1 and Edit1 show.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pieces shared by the walks: the alternatives a walk passes over, published when it stops.
 

@@ -23,7 +23,10 @@ cp "$source/tests/data/access/db2-access2000.mdb" "$work/roads.mdb"
 cp "$source/sample/db2.mdb" "$work/roads-sqlite.mdb"
 
 for file in bin/roadfinder bin/roadfinder-cli share/man/man1/roadfinder.1.gz share/man/man1/roadfinder-cli.1.gz \
-    share/bash-completion/completions/roadfinder-cli; do
+    share/man/zh_TW/man1/roadfinder.1.gz share/man/zh_TW/man1/roadfinder-cli.1.gz \
+    share/bash-completion/completions/roadfinder-cli share/zsh/vendor-completions/_roadfinder-cli \
+    share/fish/vendor_completions.d/roadfinder-cli.fish \
+    share/icons/hicolor/48x48/apps/io.github.roadfinder.roadfinder.png; do
     [[ -e $root/$file ]] || fail "$file is not installed"
 done
 [[ -x $root/libexec/roadfinder/roadfinder-mdb-reader ]] || fail "libexec/roadfinder/roadfinder-mdb-reader is not installed"

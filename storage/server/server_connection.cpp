@@ -70,7 +70,8 @@ Result<Keywords> ParseUriOrFail(const QString& uri)
     const Libpq* libpq = LoadLibpq();
     if (!libpq)
         return StorageError{
-            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 libpq（套件 libpq5）。")};
+            QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 PostgreSQL 用戶端程式庫 libpq；"
+                           "請安裝套件 libqt6sql6-psql（會一併安裝 libpq5）。")};
     if (HasPasswordInUri(uri))
         return StorageError{
             QStringLiteral("PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
@@ -209,7 +210,8 @@ BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QStrin
         return *error;
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         return StorageError{
-            QStringLiteral("無法開啟 %1：找不到 Qt 的 PostgreSQL 驅動程式（QPSQL，套件 libqt6sql6-psql）。")
+            QStringLiteral(
+                "無法開啟 %1：找不到 Qt 的 PostgreSQL 驅動程式（QPSQL）；請安裝套件 libqt6sql6-psql。")
                 .arg(Describe(keywords))};
     if (QSqlDatabase::contains(connection_name))
         return StorageError{QStringLiteral("無法開啟 %1：連線名稱「%2」已在使用中。")
