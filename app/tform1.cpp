@@ -244,9 +244,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+bool TForm1::WriteOrJournalEdits()
+{
+    return grid_->WriteOrJournalQuietly();
+}
+
 bool TForm1::LetGoOfDatabase()
 {
-    if (!grid_->MayClose())
+    if (!grid_->MayClose(RoadGrid::Leaving::OpenAnother))
         return false;
     grid_->Close();
     return true;

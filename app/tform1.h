@@ -40,6 +40,10 @@ public:
     // the open database.
     [[nodiscard]] bool LetGoOfDatabase();
 
+    // The program ends without asking (a signal, the session's end): the grid's edits are
+    // written where they can be and journaled otherwise. True when none is left unwritten.
+    bool WriteOrJournalEdits();
+
     // Starts afresh on another database: nothing picked, nothing shown, then as FormCreate.
     void ReplaceDatabase(const RoadDatabase& database);
 

@@ -1,0 +1,292 @@
+// How an edit in the real window ends: a box left open does not stop its retries, a cancelled
+// close or Ctrl+O does not leave it waiting for a key, refused text stays to be corrected,
+// no box writes by default, and a signal or a kill leaves it written or in the journal.
+
+#include "captured_prompts.h"
+#include "child_process.h"
+#include "edit_journal.h"
+#include "grid_cells.h"
+#include "sample_copy.h"
+#include "sqlite_fixture.h"
+#include "startup.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 15000;  // far above the grid's slow retry, for a loaded machine
+const QString kRow6 = QStringLiteral("6|6|仁愛路|0.0|0.0||");
+const QString kRow6Written = QStringLiteral("6|6|仁愛路|0.0|0.0|5.0|");
+
+QString Row6(const QString& path)
+{
+    return fixture::TableText(path).split(QLatin1Char('\n')).value(5);
+}
+
+}  // namespace
+
+class TestEditEnding : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    Boxes boxes_;
+
+    std::unique_ptr<Session> Start(const QString& path, const Prompts& prompts)
+    {
+        auto started = StartRoadfinder(StartupOptions{path}, prompts);
+        if (!std::holds_alternative<std::unique_ptr<Session>>(started))
+            return nullptr;
+        auto session = std::move(std::get<std::unique_ptr<Session>>(started));
+        session->form->show();
+        session->form->activateWindow();
+        if (!QTest::qWaitForWindowActive(session->form.get()) || !WaitForGrid(*session->form))
+            return nullptr;
+        return session;
+    }
+    std::unique_ptr<Session> Start(const QString& path)
+    {
+        boxes_ = Boxes{};
+        return Start(path, boxes_.Capture());
+    }
+    static QTableView* Grid(const std::unique_ptr<Session>& session)
+    {
+        return session->form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    }
+    QString JournalOf(const QString& path) const
+    {
+        return JournalPathFor(JournalFolder(), QFileInfo(path).absoluteFilePath());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_STATE_HOME", dir_.filePath(QStringLiteral("state")).toLocal8Bit());
+    }
+
+    // The lock's box says 程式會自己再試: while it stays open the edit is written.
+    void lockBoxLeftOpenStillRetries()
+    {
+        const QString path = CopySample(dir_);
+        std::unique_ptr<fixture::LockHolder> holder;
+        bool written_under_box = false;
+        boxes_ = Boxes{};
+        Prompts prompts = boxes_.Capture();
+        prompts.show_error = [&](const QString& text) {
+            boxes_.errors << text;
+            holder.reset();  // the lock goes while the box is still open
+            written_under_box = QTest::qWaitFor([&] { return Row6(path) == kRow6Written; }, kWaitMs);
+        };
+        auto session = Start(path, prompts);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QLineEdit* editor = EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5"));
+        QVERIFY(editor);
+        holder = std::make_unique<fixture::LockHolder>(path, QStringLiteral("BEGIN EXCLUSIVE"));
+        QTest::keyClick(editor, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes_.errors.size(), 1, kWaitMs);
+        QVERIFY(written_under_box);
+        QVERIFY(!QFile::exists(JournalOf(path)));
+    }
+
+    // After 取消 the question names what was asked, and the row (still the current one) is
+    // written by the timer once the lock goes, without a key.
+    void cancelledLeavingRetriesTheRow_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("closing") << false;
+        QTest::newRow("opening another") << true;
+    }
+    void cancelledLeavingRetriesTheRow()
+    {
+        QFETCH(bool, opening);
+        const QString path = CopySample(dir_);
+        auto session = Start(path);
+        QVERIFY(session);
+        boxes_.answer = false;
+        QTableView* view = Grid(session);
+        QLineEdit* editor = EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        fixture::LockHolder lock(path, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (opening)
+            QVERIFY(!session->form->LetGoOfDatabase());
+        else
+            QVERIFY(!session->form->close());
+        QCOMPARE(boxes_.questions.size(), 1);
+        const QString asked = boxes_.questions[0];
+        QCOMPARE(asked.contains(QStringLiteral("關閉視窗")), !opening);
+        QCOMPARE(asked.contains(QStringLiteral("開啟另一個資料庫")), opening);
+        QVERIFY(QFile::exists(JournalOf(path)));
+        lock.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(Row6(path), kRow6Written, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(JournalOf(path)), kWaitMs);
+    }
+
+    // Text the column cannot hold stays in the editor with the focus; Escape cancels it.
+    void refusedTextStaysInTheEditor()
+    {
+        const QString path = CopySample(dir_);
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QLineEdit* editor = EditCell(view, Cell(view, 2, "vw"), QStringLiteral("abc"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(boxes_.errors.size(), 1);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("abc"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Tab);  // the same text again: refused again, still kept
+        QCOMPARE(boxes_.errors.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(Cell(view, 2, "vw").data().toDouble(), 50.0);
+        // Corrected, it is taken like any other text.
+        QLineEdit* again = EditCell(view, Cell(view, 2, "vw"), QStringLiteral("x"));
+        QTest::keyClick(again, Qt::Key_Return);
+        QTest::keyClick(again, Qt::Key_Backspace);
+        QTest::keyClicks(again, QStringLiteral("7"));
+        QTest::keyClick(again, Qt::Key_Return);
+        QTRY_VERIFY(!again->isVisible());
+        QCOMPARE(Cell(view, 2, "vw").data().toDouble(), 7.0);
+        QVERIFY(session->form->close());
+        QCOMPARE(fixture::TableText(path).split('\n').value(2), QStringLiteral("3|3|民生路|5.0|0.0|7.0|"));
+    }
+
+    // Return and Escape on a conflict's box answer nothing: no default writes.
+    void conflictBoxDefaultWritesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void conflictBoxDefaultWritesNothing()
+    {
+        QFETCH(int, key);
+        QTimer::singleShot(0, [key] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key(key));
+        });
+        const int answer =
+            MessageBoxPrompts(nullptr).choose(QStringLiteral("其他程式修改了第 1 筆資料"),
+                                              QStringLiteral("保留我的值"), QStringLiteral("改用資料庫的值"));
+        QCOMPARE(answer, -1);
+    }
+
+    // Focus going to another control of the window takes the typed text and writes the row.
+    void focusLeavingTheGridWritesTheRow()
+    {
+        const QString path = CopySample(dir_);
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QLineEdit* editor = EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5"));
+        QVERIFY(editor);
+        session->form->findChild<QWidget*>(QStringLiteral("ComboBox1"))->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(Row6(path), kRow6Written, kWaitMs);
+        QVERIFY(boxes_.errors.isEmpty());
+    }
+
+    // A write that waits is in the journal; the next start offers it back and writes it
+    // through the checked write, or keeps it when its road has changed meanwhile.
+    void journalOffersWaitingEditsBack_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("row6");
+        QTest::newRow("unchanged") << QString() << kRow6Written;
+        QTest::newRow("road renamed") << QStringLiteral("UPDATE \"1\" SET roadname='乙路' WHERE rowid=6;")
+                                      << QStringLiteral("6|6|乙路|0.0|0.0||");
+    }
+    void journalOffersWaitingEditsBack()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, row6);
+        const QString path = CopySample(dir_);
+        {
+            auto session = Start(path);
+            QVERIFY(session);
+            QTableView* view = Grid(session);
+            fixture::LockHolder lock(path, QStringLiteral("BEGIN EXCLUSIVE"));
+            QLineEdit* editor = EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5"));
+            QTest::keyClick(editor, Qt::Key_Up);
+            QVERIFY(QFile::exists(JournalOf(path)));
+            session.reset();  // the window goes without closing, as in a crash
+        }
+        QCOMPARE(Row6(path), kRow6);
+        if (!meanwhile.isEmpty())
+            QCOMPARE(fixture::Sqlite3(path, meanwhile), QString());
+        boxes_ = Boxes{};
+        boxes_.offer = 0;
+        auto session = Start(path, boxes_.Capture());
+        QVERIFY(session);
+        QCOMPARE(boxes_.offers.size(), 1);
+        QVERIFY2(boxes_.offers[0].contains(QStringLiteral("vw：5")), qPrintable(boxes_.offers[0]));
+        QCOMPARE(Row6(path), row6);
+        QCOMPARE(QFile::exists(JournalOf(path)), !meanwhile.isEmpty());
+        QCOMPARE(boxes_.errors.size(), meanwhile.isEmpty() ? 0 : 1);
+    }
+
+    // The window in a process of its own, ended as a desktop ends programs: a signal writes
+    // what it can (status 0) and journals the rest; a kill leaves the journal of what waited.
+    void endedBySignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP, locked") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM, locked") << int(SIGTERM) << true;
+        QTest::newRow("SIGKILL, locked") << int(SIGKILL) << true;
+    }
+    void endedBySignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, locked);
+        const QString path = CopySample(dir_);
+        std::unique_ptr<fixture::LockHolder> lock;
+        QProcess child;
+        QStringList arguments{path, QStringLiteral("5")};
+        if (signal == SIGKILL)
+            arguments << QStringLiteral("leave");  // a kill leaves only what was journaled
+        child.start(QStringLiteral(WINDOW_CHILD), arguments);
+        QVERIFY(child.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&child] { return child.canReadLine(); }, kWaitMs));
+        QCOMPARE(child.readLine(), QByteArray("typed\n"));
+        if (locked)
+            lock = std::make_unique<fixture::LockHolder>(path, QStringLiteral("BEGIN EXCLUSIVE"));
+        child.write("go\n");
+        QVERIFY(QTest::qWaitFor([&child] { return child.canReadLine(); }, kWaitMs));
+        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        ::kill(pid_t(child.processId()), signal);
+        FinishOrFail(child, kWaitMs);
+        if (signal == SIGKILL) {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        } else {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        }
+        lock.reset();
+        QCOMPARE(Row6(path), locked ? kRow6 : kRow6Written);
+        QCOMPARE(QFile::exists(JournalOf(path)), locked);
+        if (!locked)
+            return;
+        const LoadedJournal journal = LoadJournal(JournalOf(path));
+        QCOMPARE(journal.journal.entries.size(), 1);
+        QCOMPARE(journal.journal.entries[0].value, QVariant(5.0));
+    }
+};
+
+QTEST_MAIN(TestEditEnding)
+#include "test_edit_ending.moc"
