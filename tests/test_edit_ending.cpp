@@ -199,6 +199,42 @@ private slots:
         QVERIFY(boxes_.errors.isEmpty());
     }
 
+    // Once the file was replaced by another one (mv), every key that would change the grid
+    // says why it does nothing, also while an edit waits to be written.
+    void keysAfterTheFileWasReplacedSayWhy_data()
+    {
+        QTest::addColumn<bool>("edit_waiting");
+        QTest::newRow("nothing pending") << false;
+        QTest::newRow("an edit waiting") << true;
+    }
+    void keysAfterTheFileWasReplacedSayWhy()
+    {
+        QFETCH(bool, edit_waiting);
+        const QString path = CopySample(dir_);
+        const QString other = CopySample(dir_);
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        if (edit_waiting) {
+            fixture::LockHolder lock(path, QStringLiteral("BEGIN EXCLUSIVE"));
+            QTest::keyClick(EditCell(view, Cell(view, 5, "vw"), QStringLiteral("5")), Qt::Key_Up);
+        }
+        QVERIFY(QFile::remove(path) && QFile::rename(other, path));  // as mv does
+        QTest::qWait(1500);
+        for (const char* key : {"7", "8"}) {
+            const int told = int(boxes_.errors.size() + boxes_.messages.size());
+            view->setFocus();
+            view->setCurrentIndex(Cell(view, 2, "vw"));
+            QTest::keyClicks(view, QString::fromLatin1(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY2(boxes_.errors.size() + boxes_.messages.size() > told,
+                         qPrintable(boxes_.errors.join('|') + boxes_.messages.join('|')));
+            const QString said = (boxes_.errors + boxes_.messages).join('|');
+            QVERIFY2(said.contains(QStringLiteral("取代")), qPrintable(said));
+        }
+        QCOMPARE(fixture::TableText(path).split('\n').value(2), QStringLiteral("3|3|民生路|5.0|0.0|50.0|"));
+    }
+
     // A write that waits is in the journal; the next start offers it back and writes it
     // through the checked write, or keeps it when its road has changed meanwhile.
     void journalOffersWaitingEditsBack_data()
