@@ -142,6 +142,7 @@ void RoadGrid::DropRowKeepingPlace(int row)
 {
     const QScopedValueRollback<bool> own_move(moving_, true);
     model_->DropRow(row);
+    ForgetGoneRows();
 }
 
 void RoadGrid::DropUntouchedNewRows()

@@ -95,9 +95,10 @@ private:
     void OnConfirmed(const QModelIndex& index, bool taken);
     void Step(int row, EditEvent event);
     void SaveJournal();
+    void ForgetGoneRows();
     void GiveUpAllEdits();
     void OfferJournal();
-    bool RestoreEntry(const JournalEntry& entry);
+    bool RestoreEntry(const JournalEntry& entry, QVariant& last_new_row);
 
     // road_grid_writes.cpp: a row's write to its end, retries, other programs' changes.
     bool WriteRowAndSettle(int row);

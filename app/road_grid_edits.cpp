@@ -14,6 +14,26 @@ QString ColumnTitle(const QAbstractItemModel& model, int column)
     return model.headerData(column, Qt::Horizontal).toString();
 }
 
+// The row that still holds what the user saw when the edit was made; -1 when none does (the
+// road was changed or deleted since: writing there would put the edit on another road).
+int RowHoldingAsRead(GridTableModel& model, const JournalEntry& entry)
+{
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        bool same = !entry.row_as_read.isEmpty() && !model.RowHasEdits(row) && !model.IsNewRow(row);
+        for (int column = 0; same && column < int(entry.row_as_read.size()); ++column) {
+            const auto& [title, value] = entry.row_as_read[column];
+            const QVariant now = model.index(row, column).data(Qt::EditRole);
+            same = ColumnTitle(model, column) == title && now.isNull() == value.isNull() &&
+                   now.toString() == value.toString();
+        }
+        if (same)
+            return row;
+    }
+    return -1;
+}
+
 }  // namespace
 
 RoadGrid::RowEdit* RoadGrid::FindRowEdit(int row)
@@ -75,10 +95,19 @@ void RoadGrid::Step(int row, EditEvent event)
         return;
     if (const auto next = NextEditOrRefuse(edit->edit, event))
         edit->edit = *next;
+    const bool over = IsOver(edit->edit);
     if (JournalNeedOf(edit->edit) != JournalNeed::Nothing)
+        SaveJournal();  // may forget other rows' edits: `edit` is found again below
+    if (RowEdit* done = over ? FindRowEdit(row) : nullptr)
+        row_edits_.erase(row_edits_.begin() + (done - row_edits_.data()));
+}
+
+// After rows left the grid: their edits leave the journal.
+void RoadGrid::ForgetGoneRows()
+{
+    if (std::any_of(row_edits_.begin(), row_edits_.end(),
+                    [](const RowEdit& edit) { return !edit.row.isValid(); }))
         SaveJournal();
-    if (IsOver(edit->edit))
-        row_edits_.erase(row_edits_.begin() + (edit - row_edits_.data()));
 }
 
 // The journal is written whole from what is pending: each unwritten cell of each row, with the
@@ -91,14 +120,21 @@ void RoadGrid::SaveJournal()
     journal.entries.reserve(int(kept_entries_.size()));
     for (const JournalEntry& entry : kept_entries_)
         journal.entries.push_back(entry);
+    // A row gone from the grid (deleted, or a new row dropped) has nothing left to write.
+    row_edits_.erase(std::remove_if(row_edits_.begin(), row_edits_.end(),
+                                    [](const RowEdit& edit) { return !edit.row.isValid(); }),
+                     row_edits_.end());
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    int new_rows = 0;
     for (RowEdit& edit : row_edits_) {
         const JournalNeed need = JournalNeedOf(edit.edit);
         if (edit.edit.state == EditState::Editing || edit.edit.state == EditState::Refused ||
             IsOver(edit.edit))
             continue;
-        const GridTableModel::PendingRow identity =
-            edit.row.isValid() ? model_->PendingEdits(edit.row.row()) : GridTableModel::PendingRow{};
+        GridTableModel::PendingRow identity = model_->PendingEdits(edit.row.row());
+        // A new row has no identity yet: its cells are kept together by a number of their own.
+        if (edit.as_read.empty() && identity.key_column.isEmpty())
+            identity.key = ++new_rows;
         for (const auto& [column, value] : edit.typed) {
             journal.entries.push_back(
                 {identity.key_column, identity.key,
@@ -110,7 +146,7 @@ void RoadGrid::SaveJournal()
     }
     if (const auto problem = SaveJournalOrFail(journal_path_, journal)) {
         if (!told_.contains(*problem))
-            Tell(*problem);
+            TellLater(*problem);
         told_ << *problem;
     }
 }
@@ -122,30 +158,18 @@ void RoadGrid::GiveUpAllEdits()
     SaveJournal();
 }
 
-// The row that still holds what the user saw when the edit was made; -1 when none does (the
-// road was changed or deleted since: writing there would put the edit on another road).
-static int RowHoldingAsRead(GridTableModel& model, const JournalEntry& entry)
-{
-    while (model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
-    for (int row = 0; row < model.rowCount(); ++row) {
-        bool same = !entry.row_as_read.isEmpty() && !model.RowHasEdits(row) && !model.IsNewRow(row);
-        for (int column = 0; same && column < int(entry.row_as_read.size()); ++column) {
-            const auto& [title, value] = entry.row_as_read[column];
-            const QVariant now = model.index(row, column).data(Qt::EditRole);
-            same = ColumnTitle(model, column) == title && now.isNull() == value.isNull() &&
-                   now.toString() == value.toString();
-        }
-        if (same)
-            return row;
-    }
-    return -1;
-}
-
 // Puts one kept edit back into its row as if typed there; false when its road is not there as it was.
-bool RoadGrid::RestoreEntry(const JournalEntry& entry)
+bool RoadGrid::RestoreEntry(const JournalEntry& entry, QVariant& last_new_row)
 {
-    const int row = RowHoldingAsRead(*model_, entry);
+    int row = -1;
+    if (!entry.row_as_read.isEmpty()) {
+        row = RowHoldingAsRead(*model_, entry);
+    } else if (entry.key.isValid() && entry.key == last_new_row && model_->rowCount() > 0) {
+        row = model_->rowCount() - 1;  // another cell of the new row restored just before
+    } else if (model_->AppendNewRow()) {
+        row = model_->rowCount() - 1;
+        last_new_row = entry.key;
+    }
     int column = 0;
     while (column < model_->columnCount() && ColumnTitle(*model_, column) != entry.column)
         ++column;
@@ -184,8 +208,9 @@ void RoadGrid::OfferJournal()
         return;  // kept as they are for the next start
     std::vector<JournalEntry> not_restored;
     if (answer == 0) {
+        QVariant last_new_row;
         for (const JournalEntry& entry : entries) {
-            if (!RestoreEntry(entry))
+            if (!RestoreEntry(entry, last_new_row))
                 not_restored.push_back(entry);
         }
     }

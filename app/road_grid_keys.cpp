@@ -54,6 +54,7 @@ void RoadGrid::DeleteCurrentRow()
         }
         break;
     }
+    ForgetGoneRows();
     if (model_->rowCount() > 0) {
         const QScopedValueRollback<bool> own_move(moving_, true);
         view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), current.column()));

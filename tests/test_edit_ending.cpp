@@ -274,6 +274,35 @@ private slots:
         QCOMPARE(boxes_.errors.size(), meanwhile.isEmpty() ? 0 : 1);
     }
 
+    // A new row that could not be written comes back as a new row, all its cells together.
+    void journalKeepsNewRows()
+    {
+        const QString path = CopySample(dir_);
+        {
+            auto session = Start(path);
+            QVERIFY(session);
+            QTableView* view = Grid(session);
+            fixture::LockHolder lock(path, QStringLiteral("BEGIN EXCLUSIVE"));
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Insert);
+            QCOMPARE(view->model()->rowCount(), 7);
+            QTest::keyClick(EditCell(view, Cell(view, 6, "roadname"), QStringLiteral("new")), Qt::Key_Return);
+            QTest::keyClick(EditCell(view, Cell(view, 6, "vw"), QStringLiteral("9")), Qt::Key_Return);
+            view->setCurrentIndex(Cell(view, 0, "vw"));  // leaves the row: its write waits
+            QCOMPARE(LoadJournal(JournalOf(path)).journal.entries.size(), 2);
+            session.reset();
+        }
+        boxes_ = Boxes{};
+        boxes_.offer = 0;
+        auto session = Start(path, boxes_.Capture());
+        QVERIFY(session);
+        const QStringList rows = fixture::TableText(path).split('\n');
+        QCOMPARE(rows.size(), 7);
+        QVERIFY2(rows[6].contains(QStringLiteral("|new|")) && rows[6].contains(QStringLiteral("|9.0")),
+                 qPrintable(rows[6]));
+        QVERIFY(!QFile::exists(JournalOf(path)));
+    }
+
     // The window in a process of its own, ended as a desktop ends programs: a signal writes
     // what it can (status 0) and journals the rest; a kill leaves the journal of what waited.
     void endedBySignals_data()
