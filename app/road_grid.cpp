@@ -52,6 +52,8 @@ Status RoadGrid::Open(const RoadDatabase& database)
     viewport_ = view_->viewport();
     view_->installEventFilter(this);
     viewport_->installEventFilter(this);
+    header_viewport_ = view_->verticalHeader()->viewport();
+    header_viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
     // On a small screen the grid itself may lie partly outside the window's scroll area. Only

@@ -22,6 +22,7 @@
 
 class GridTableModel;
 class QContextMenuEvent;
+class QHelpEvent;
 class QKeyEvent;
 class QModelIndex;
 class QTableView;
@@ -96,6 +97,7 @@ private:
     void Step(int row, EditEvent event);
     void SaveJournal();
     void ForgetGoneRows();
+    bool ShowRowReason(const QHelpEvent& help);
     void GiveUpAllEdits();
     void OfferJournal();
     bool RestoreEntry(const JournalEntry& entry, QVariant& last_new_row);
@@ -120,7 +122,8 @@ private:
     bool IsChangeAttempt(const QEvent* event) const;
 
     QTableView* view_;
-    QObject* viewport_ = nullptr;  // kept: asking the view for it while it dies is not safe
+    QObject* viewport_ = nullptr;         // kept: asking the view for it while it dies is not safe
+    QObject* header_viewport_ = nullptr;  // the row headers', for the reason beside a ！
     const Prompts* prompts_;
     RoadCellDelegate* delegate_;
     GridTableModel* model_ = nullptr;

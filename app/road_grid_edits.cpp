@@ -2,8 +2,11 @@
 
 #include "grid_table_model.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -108,6 +111,21 @@ void RoadGrid::ForgetGoneRows()
     if (std::any_of(row_edits_.begin(), row_edits_.end(),
                     [](const RowEdit& edit) { return !edit.row.isValid(); }))
         SaveJournal();
+}
+
+// A marked row's tooltip says where its edit stands: what the model says, and what happens next.
+bool RoadGrid::ShowRowReason(const QHelpEvent& help)
+{
+    const int row = view_->verticalHeader()->logicalIndexAt(help.pos());
+    const RowEdit* edit = FindRowEdit(row);
+    const EditMark mark = edit ? MarkOf(edit->edit) : EditMark{};
+    if (!mark.marked)
+        return false;  // the model's own tooltip, if any
+    const QString said = model_->headerData(row, Qt::Vertical, Qt::ToolTipRole).toString();
+    QToolTip::showText(help.globalPos(),
+                       said.isEmpty() ? mark.reason : said + QLatin1Char('\n') + mark.reason,
+                       view_->verticalHeader());
+    return true;
 }
 
 // The journal is written whole from what is pending: each unwritten cell of each row, with the

@@ -12,11 +12,14 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <csignal>
 #include <memory>
@@ -127,6 +130,12 @@ private slots:
         QCOMPARE(asked.contains(QStringLiteral("關閉視窗")), !opening);
         QCOMPARE(asked.contains(QStringLiteral("開啟另一個資料庫")), opening);
         QVERIFY(QFile::exists(JournalOf(path)));
+        // The row's tooltip says what happens next.
+        QWidget* headers = view->verticalHeader()->viewport();
+        const QPoint at(headers->width() / 2, view->verticalHeader()->sectionViewportPosition(5) + 2);
+        QHelpEvent help(QEvent::ToolTip, at, headers->mapToGlobal(at));
+        QApplication::sendEvent(headers, &help);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("程式會自己再試")), qPrintable(QToolTip::text()));
         lock.Release();
         QTRY_COMPARE_WITH_TIMEOUT(Row6(path), kRow6Written, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(JournalOf(path)), kWaitMs);
