@@ -323,6 +323,7 @@ private slots:
         QTest::newRow("SIGHUP, locked") << int(SIGHUP) << true;
         QTest::newRow("SIGTERM, locked") << int(SIGTERM) << true;
         QTest::newRow("SIGKILL, locked") << int(SIGKILL) << true;
+        QTest::newRow("SIGTERM, lock box open") << int(SIGTERM) << true;
     }
     void endedBySignals()
     {
@@ -332,8 +333,11 @@ private slots:
         std::unique_ptr<fixture::LockHolder> lock;
         QProcess child;
         QStringList arguments{path, QStringLiteral("5")};
+        const bool box_open = QByteArray(QTest::currentDataTag()).contains("box");
         if (signal == SIGKILL)
             arguments << QStringLiteral("leave");  // a kill leaves only what was journaled
+        if (box_open)
+            arguments << QStringLiteral("leave-with-boxes");
         child.start(QStringLiteral(WINDOW_CHILD), arguments);
         QVERIFY(child.waitForStarted());
         QVERIFY(QTest::qWaitFor([&child] { return child.canReadLine(); }, kWaitMs));
@@ -343,6 +347,8 @@ private slots:
         child.write("go\n");
         QVERIFY(QTest::qWaitFor([&child] { return child.canReadLine(); }, kWaitMs));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        if (box_open)
+            QTest::qWait(5000);  // the lock's box opens after three seconds of retries
         ::kill(pid_t(child.processId()), signal);
         FinishOrFail(child, kWaitMs);
         if (signal == SIGKILL) {

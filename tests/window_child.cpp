@@ -1,7 +1,8 @@
 // The real window in a process of its own, ended by a signal: it opens PATH, types VALUE into
 // the sixth row's vw and confirms it with Enter (the row stays current) and prints "typed";
 // after a line on stdin (the test has taken a lock meanwhile) with `leave` it also leaves the
-// row, then prints "ready" and runs until a signal ends it. Boxes go to stderr.
+// row, then prints "ready" and runs until a signal ends it. Boxes go to stderr, or with
+// `leave-with-boxes` are the real ones, left open.
 
 #include "ending_signals.h"
 #include "grid_cells.h"
@@ -21,13 +22,15 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    const bool leave = argc > 3 && QByteArray(argv[3]) == "leave";
+    const bool leave = argc > 3 && QByteArray(argv[3]).startsWith("leave");
+    const bool real_boxes = argc > 3 && QByteArray(argv[3]) == "leave-with-boxes";
     Prompts prompts;
     prompts.show_message =
         prompts.show_error = [](const QString& text) { std::cerr << text.toStdString() << '\n'; };
     prompts.confirm = [](const QString&) { return false; };
     prompts.choose = prompts.offer = [](const QString&, const QString&, const QString&) { return -1; };
-    auto started = StartRoadfinder(StartupOptions{QString::fromLocal8Bit(argv[1])}, prompts);
+    auto started = StartRoadfinder(StartupOptions{QString::fromLocal8Bit(argv[1])},
+                                   real_boxes ? std::nullopt : std::optional<Prompts>(prompts));
     if (!std::holds_alternative<std::unique_ptr<Session>>(started))
         return 3;
     auto& session = std::get<std::unique_ptr<Session>>(started);
