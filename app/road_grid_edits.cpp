@@ -153,7 +153,11 @@ void RoadGrid::SaveJournal()
         // A new row has no identity yet: its cells are kept together by a number of their own.
         if (edit.as_read.empty() && identity.key_column.isEmpty())
             identity.key = ++new_rows;
-        for (const auto& [column, value] : edit.typed) {
+        // The model's own list, where it keeps one, is what its write will store.
+        const auto typed = identity.edits.isEmpty()
+                               ? QVector<std::pair<QString, QVariant>>(edit.typed.begin(), edit.typed.end())
+                               : identity.edits;
+        for (const auto& [column, value] : typed) {
             journal.entries.push_back(
                 {identity.key_column, identity.key,
                  QVector<std::pair<QString, QVariant>>(edit.as_read.begin(), edit.as_read.end()), column,
