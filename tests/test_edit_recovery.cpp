@@ -140,8 +140,9 @@ private slots:
         child.write("go\n");
         QVERIFY(QTest::qWaitFor([&child] { return child.canReadLine(); }, kWaitMs));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        if (box_open)
-            QTest::qWait(5000);  // the lock's box opens after three seconds of retries
+        if (box_open)  // the lock's box opens after three seconds of retries
+            QVERIFY(QTest::qWaitFor([&child] { return child.readAllStandardError().contains("box open"); },
+                                    kWaitMs));
         ::kill(pid_t(child.processId()), signal);
         FinishOrFail(child, kWaitMs);
         if (signal == SIGKILL) {

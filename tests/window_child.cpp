@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -50,6 +51,16 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     std::getline(std::cin, line);
     if (leave)
         view->setCurrentIndex(Cell(view, 4, "vw"));
+    // Says on stderr when a real box is open, so that the test signals it under the box.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        if (QApplication::activeModalWidget()) {
+            std::cerr << "box open" << std::endl;
+            watch.stop();
+        }
+    });
+    if (real_boxes)
+        watch.start(50);
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();
