@@ -3,6 +3,7 @@
 #include "after_first_expose.h"
 #include "arguments.h"
 #include "chinese_ui.h"
+#include "ending_signals.h"
 #include "guarded_application.h"
 #include "small_screen.h"
 #include "startup.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)  // NOLINT(bugprone-exception-escape)
     // The icon's SVG engine is a plugin of its own: loaded once the window is on screen.
     RunAfterFirstExpose(session->form.get(),
                         [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/roadfinder.svg"))); });
+    if (!EndOnSignals(app, *session->form))
+        std::cerr << "roadfinder: 無法攔截結束訊號，被結束時未寫入的修改可能遺失。\n";
     session->form->show();
     // For start-up timing (bench/run.sh): end on the first event-loop turn after the show.
     if (qEnvironmentVariableIntValue("ROADFINDER_QUIT_AFTER_SHOW") == 1)

@@ -27,15 +27,17 @@ bool IsChinese(const QString& line)
     });
 }
 
-int RunChoiceBox(QWidget* parent, const QString& text, const QString& first, const QString& second)
+int RunChoiceBox(QWidget* parent, const QString& text, const QString& first, const QString& second,
+                 bool first_is_default)
 {
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton,
                     parent);
     QPushButton* first_button = box.addButton(first, QMessageBox::AcceptRole);
     QPushButton* second_button = box.addButton(second, QMessageBox::RejectRole);
     // Escape or the close button decides nothing: by default Qt would press the reject button.
-    box.setEscapeButton(box.addButton(QStringLiteral("稍後再決定"), QMessageBox::ActionRole));
-    box.setDefaultButton(first_button);
+    QPushButton* later = box.addButton(QStringLiteral("稍後再決定"), QMessageBox::ActionRole);
+    box.setEscapeButton(later);
+    box.setDefaultButton(first_is_default ? first_button : later);
     box.exec();
     if (box.clickedButton() == first_button)
         return 0;
@@ -76,7 +78,10 @@ Prompts MessageBoxPrompts(QWidget* parent)
                       QMessageBox::Cancel) == QMessageBox::Ok;
     };
     prompts.choose = [owner](const QString& text, const QString& first, const QString& second) {
-        return RunChoiceBox(owner, text, first, second);
+        return RunChoiceBox(owner, text, first, second, false);
+    };
+    prompts.offer = [owner](const QString& text, const QString& first, const QString& second) {
+        return RunChoiceBox(owner, text, first, second, true);
     };
     return prompts;
 }

@@ -12,9 +12,11 @@ struct Prompts {
     std::function<void(const QString&)> show_message;  // information, one OK button
     std::function<void(const QString&)> show_error;    // error icon, one OK button
     std::function<bool(const QString&)> confirm;       // a question: true when agreed
-    // A question with two answers of its own, the first the default: 0 or 1 for the answer
-    // given, -1 when the box was closed without one.
+    // A question with two answers of its own: 0 or 1 for the answer given, -1 when the box was
+    // closed without one. Return and Escape answer nothing: neither answer is the default.
     std::function<int(const QString& text, const QString& first, const QString& second)> choose;
+    // The same, for an offer whose first answer is the default (writing back kept edits).
+    std::function<int(const QString& text, const QString& first, const QString& second)> offer;
 };
 
 // The real boxes, owned by `parent` (null: no owner) and titled with the application name.

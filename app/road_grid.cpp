@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -27,6 +28,9 @@ RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
     : QObject(parent), view_(view), prompts_(prompts), delegate_(new RoadCellDelegate(this))
 {
     view_->setItemDelegate(delegate_);
+    delegate_->on_editor_opened = [this](const QModelIndex& index) { OnEditorOpened(index); };
+    delegate_->on_confirmed = [this](const QModelIndex& index, bool taken) { OnConfirmed(index, taken); };
+    connect(qApp, &QApplication::focusChanged, this, &RoadGrid::OnFocusChanged);
     poll_timer_.setInterval(kPollMs);
     connect(&poll_timer_, &QTimer::timeout, this, &RoadGrid::PollOutsideChanges);
     connect(&retry_timer_, &QTimer::timeout, this, &RoadGrid::RetryUnwrittenRows);
@@ -48,6 +52,8 @@ Status RoadGrid::Open(const RoadDatabase& database)
     viewport_ = view_->viewport();
     view_->installEventFilter(this);
     viewport_->installEventFilter(this);
+    header_viewport_ = view_->verticalHeader()->viewport();
+    header_viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
     // On a small screen the grid itself may lie partly outside the window's scroll area. Only
@@ -63,6 +69,10 @@ Status RoadGrid::Open(const RoadDatabase& database)
     }
     FitColumnsToContents();
     poll_timer_.start();
+    const QFileInfo file(database.path);
+    database_location_ = file.exists() ? file.absoluteFilePath() : database.path;
+    journal_path_ = JournalPathFor(JournalFolder(), database_location_);
+    OfferJournal();
     return std::nullopt;
 }
 
@@ -89,10 +99,15 @@ void RoadGrid::Close()
     delete model_;
     model_ = nullptr;
     told_.clear();
+    row_edits_.clear();
+    kept_entries_.clear();
+    journal_path_.clear();
 }
 
 void RoadGrid::Tell(const QString& message)
 {
+    if (quiet_)
+        return;
     const QScopedValueRollback<bool> boxed(working_, true);
     prompts_->show_error(message);
 }
@@ -129,6 +144,7 @@ void RoadGrid::DropRowKeepingPlace(int row)
 {
     const QScopedValueRollback<bool> own_move(moving_, true);
     model_->DropRow(row);
+    ForgetGoneRows();
 }
 
 void RoadGrid::DropUntouchedNewRows()
@@ -137,7 +153,7 @@ void RoadGrid::DropUntouchedNewRows()
         DropRowKeepingPlace(row);
 }
 
-bool RoadGrid::MayClose()
+bool RoadGrid::MayClose(Leaving why)
 {
     if (!model_)
         return true;
@@ -158,12 +174,52 @@ bool RoadGrid::MayClose()
     }
     if (all_written)
         return true;
-    const bool close =
-        prompts_->confirm(QStringLiteral("有些修改還沒有寫入資料庫（表格中列首標有「！」的列）。\n\n"
-                                         "關閉視窗會失去這些修改。仍要關閉嗎？"));
-    if (!close) {
-        poll_timer_.start();
-        retry_timer_.start(kSlowRetryMs);
+    QString question = QStringLiteral("關閉視窗會失去這些修改。仍要關閉嗎？");
+    if (why == Leaving::OpenAnother)
+        question = QStringLiteral("開啟另一個資料庫會失去這些修改。仍要開啟嗎？");
+    else if (why == Leaving::Reload)
+        question = QStringLiteral("重新載入路網會失去這些修改。仍要重新載入嗎？");
+    const bool close = prompts_->confirm(
+        QStringLiteral("有些修改還沒有寫入資料庫（表格中列首標有「！」的列）。\n\n") + question);
+    if (close) {
+        GiveUpAllEdits();
+        return true;
     }
-    return close;
+    poll_timer_.start();
+    retry_timer_.start(kSlowRetryMs);
+    return false;
+}
+
+bool RoadGrid::WriteOrJournalQuietly()
+{
+    if (!model_)
+        return true;
+    const QScopedValueRollback<bool> quiet(quiet_, true);
+    CommitOpenEditor();
+    DropUntouchedNewRows();
+    bool all_written = true;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        all_written = (!model_->RowHasEdits(row) || WriteRowAndSettle(row)) && all_written;
+    SaveJournal();
+    return all_written && kept_entries_.empty();
+}
+
+// Focus leaving the grid for another control of the window takes the open editor's text and
+// writes the row, as leaving the row does. A box or another window taking it changes nothing.
+void RoadGrid::OnFocusChanged(QWidget* old, QWidget* now)
+{
+    if (!model_ || !old || !now || now->window() != view_->window() || view_->isAncestorOf(now) ||
+        now == view_)
+        return;
+    if (old != view_ && !view_->isAncestorOf(old))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!model_ || view_->hasFocus() || view_->isAncestorOf(QApplication::focusWidget()))
+            return;
+        CommitOpenEditor();
+        const int row = view_->currentIndex().row();
+        if (row >= 0 && row < model_->rowCount() && model_->RowHasEdits(row) &&
+            !model_->IsUntouchedNewRow(row))
+            WriteRowAndSettle(row);
+    });
 }

@@ -4,18 +4,25 @@
 // deletes them (Ctrl+Delete) after a question naming the row; its right-click menu does the
 // same. A write that finds the row changed or gone asks the user, one that meets a lock retries by itself,
 // and a row not yet stored is marked. A read-only table explains every attempt to change it. While nothing is
-// being edited the grid follows other programs' changes to the file.
+// being edited the grid follows other programs' changes to the file. Each row's edit moves through
+// edit_lifecycle's states; from confirmation until written it is kept in the recovery journal.
 
+#include "edit_journal.h"
+#include "edit_lifecycle.h"
 #include "message_boxes.h"
 #include "storage_result.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QTimer>
 
+#include <vector>
+
 class GridTableModel;
 class QContextMenuEvent;
+class QHelpEvent;
 class QKeyEvent;
 class QModelIndex;
 class QTableView;
@@ -34,9 +41,16 @@ public:
     // cannot be read (the grid then stays empty).
     Status Open(const RoadDatabase& database);
 
+    // What the user is about to do with the open table, as the question names it.
+    enum class Leaving { CloseWindow, OpenAnother, Reload };
+
     // Writes what is pending before the window closes. When that fails the user decides:
     // true closes anyway, false keeps the window open.
-    bool MayClose();
+    bool MayClose(Leaving why = Leaving::CloseWindow);
+
+    // For a signal or the session's end: takes the open editor's text, writes what can be
+    // written without any box and keeps the rest in the journal. True when nothing is left.
+    bool WriteOrJournalQuietly();
 
     // Lets go of the table without writing anything (after MayClose): the grid is empty and
     // no longer uses the database's connection, which may then be closed.
@@ -58,8 +72,17 @@ private:
     // What a key asks of the grid: one map for the read-only check and for the keys' work.
     enum class KeyIntent { Other, Edit, Append, Delete, DownPastEnd };
 
+    // One row's edit, from its first confirmed cell until it is written or given up.
+    struct RowEdit {
+        QPersistentModelIndex row;
+        Edit edit;
+        std::vector<std::pair<QString, QVariant>> as_read;  // the row as the user saw it
+        std::vector<std::pair<QString, QVariant>> typed;    // column → value, as the model took it
+    };
+
     // road_grid.cpp: wiring, opening and closing.
     void OnCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+    void OnFocusChanged(QWidget* old, QWidget* now);
     void CommitOpenEditor();
     bool EditorIsOpen() const;
     void DropUntouchedNewRows();
@@ -67,10 +90,24 @@ private:
     void FitColumnsToContents();
     void Tell(const QString& message);
 
+    // road_grid_edits.cpp: each row's lifecycle and the journal.
+    RowEdit* FindRowEdit(int row);
+    void OnEditorOpened(const QModelIndex& index);
+    void OnConfirmed(const QModelIndex& index, bool taken);
+    void Step(int row, EditEvent event);
+    void SaveJournal();
+    void ForgetGoneRows();
+    bool ShowRowReason(const QHelpEvent& help);
+    void GiveUpAllEdits();
+    void OfferJournal();
+    bool RestoreEntry(const JournalEntry& entry, QVariant& last_new_row);
+
     // road_grid_writes.cpp: a row's write to its end, retries, other programs' changes.
     bool WriteRowAndSettle(int row);
+    bool IsBeingWritten(int row) const;
     bool SettleConflict(int row, const RowWrite& write);
     void StartRetrying(const RowWrite& write);
+    void TellLater(const QString& message);
     void RetryUnwrittenRows();
     void PollOutsideChanges();
 
@@ -85,14 +122,21 @@ private:
     bool IsChangeAttempt(const QEvent* event) const;
 
     QTableView* view_;
-    QObject* viewport_ = nullptr;  // kept: asking the view for it while it dies is not safe
+    QObject* viewport_ = nullptr;         // kept: asking the view for it while it dies is not safe
+    QObject* header_viewport_ = nullptr;  // the row headers', for the reason beside a ！
     const Prompts* prompts_;
     RoadCellDelegate* delegate_;
     GridTableModel* model_ = nullptr;
     bool moving_ = false;   // the grid itself moves the current cell
-    bool working_ = false;  // a write or a box is under way: timers wait
-    QTimer poll_timer_;     // other programs' changes
-    QTimer retry_timer_;    // rows whose write met a lock or a full disk
+    bool working_ = false;  // a write or a box is under way: the poll waits (retries do not)
+    bool quiet_ = false;    // ending on a signal or the session's end: no boxes at all
+    std::vector<QPersistentModelIndex> writing_rows_;  // rows whose write (or its box) is under way
+    std::vector<RowEdit> row_edits_;
+    QString journal_path_;
+    QString database_location_;               // the journal names the database by it
+    std::vector<JournalEntry> kept_entries_;  // from an earlier run, not yet written
+    QTimer poll_timer_;                       // other programs' changes
+    QTimer retry_timer_;                      // rows whose write met a lock or a full disk
     QElapsedTimer busy_since_;
     bool busy_cursor_ = false;
     bool last_write_busy_ = false;  // the last write met another program's lock

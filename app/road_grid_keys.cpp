@@ -54,6 +54,7 @@ void RoadGrid::DeleteCurrentRow()
         }
         break;
     }
+    ForgetGoneRows();
     if (model_->rowCount() > 0) {
         const QScopedValueRollback<bool> own_move(moving_, true);
         view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), current.column()));
@@ -156,6 +157,8 @@ void RoadGrid::ShowRowMenu(const QContextMenuEvent& event, bool on_cells)
 
 bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == header_viewport_ && model_ && event->type() == QEvent::ToolTip)
+        return ShowRowReason(*static_cast<QHelpEvent*>(event)) || QObject::eventFilter(watched, event);
     if ((watched != view_ && watched != viewport_) || !model_)
         return QObject::eventFilter(watched, event);
     // Most events are paints and mouse moves: the reason is asked only for a change.

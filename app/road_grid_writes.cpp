@@ -3,17 +3,49 @@
 #include "grid_table_model.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+
+namespace {
+
+EditEvent EventOf(const RowWrite& write)
+{
+    switch (write.outcome) {
+    case RowWrite::Outcome::Written: return EditEvent::WroteIt;
+    case RowWrite::Outcome::Busy: return EditEvent::MetLock;
+    case RowWrite::Outcome::Changed: return EditEvent::FoundChanged;
+    case RowWrite::Outcome::Deleted: return EditEvent::FoundDeleted;
+    case RowWrite::Outcome::Failed: break;
+    }
+    return EditEvent::WriteFailed;
+}
+
+}  // namespace
+
+bool RoadGrid::IsBeingWritten(int row) const
+{
+    return std::any_of(writing_rows_.begin(), writing_rows_.end(), [row](const QPersistentModelIndex& index) {
+        return index.isValid() && index.row() == row;
+    });
+}
+
 // One row's write to its end: stored, or the user asked, or left pending and marked.
 bool RoadGrid::WriteRowAndSettle(int row)
 {
+    if (IsBeingWritten(row))
+        return false;  // its box is open further up: it ends there
+    writing_rows_.emplace_back(model_->index(row, 0));
+    const auto done = qScopeGuard([this] { writing_rows_.pop_back(); });
     const QScopedValueRollback<bool> writing(working_, true);
     last_write_busy_ = false;
     for (;;) {
+        Step(row, EditEvent::WriteStarted);
         const RowWrite write = model_->WriteRow(row);
+        Step(row, EventOf(write));
         switch (write.outcome) {
         case RowWrite::Outcome::Written: told_.clear(); return true;
         case RowWrite::Outcome::Changed:
@@ -31,16 +63,21 @@ bool RoadGrid::WriteRowAndSettle(int row)
             if (write.worth_retrying)
                 StartRetrying(write);
             else if (!told_.contains(write.message))
-                Tell(write.message);
+                TellLater(write.message);
             told_ << write.message;
             return false;
         }
     }
 }
 
-// False when the user put off the answer: the edit stays pending and marked.
+// False when the user put off the answer: the edit stays pending and marked. Return and
+// Escape put it off: no answer that writes is the box's default.
 bool RoadGrid::SettleConflict(int row, const RowWrite& write)
 {
+    if (quiet_) {
+        Step(row, EditEvent::AnswerLater);
+        return false;
+    }
     const bool deleted = write.outcome == RowWrite::Outcome::Deleted;
     const QString what = deleted
                              ? QStringLiteral("其他程式在您編輯時刪除了第 %1 筆資料，您的修改還沒有寫入：\n")
@@ -52,8 +89,14 @@ bool RoadGrid::SettleConflict(int row, const RowWrite& write)
     const int answer =
         prompts_->choose(text, deleted ? QStringLiteral("新增為新的一筆") : QStringLiteral("保留我的值"),
                          deleted ? QStringLiteral("放棄我的修改") : QStringLiteral("改用資料庫的值"));
-    if (answer < 0)
+    if (answer < 0) {
+        Step(row, EditEvent::AnswerLater);
         return false;
+    }
+    if (answer == 0)
+        Step(row, deleted ? EditEvent::AnswerAddAsNew : EditEvent::AnswerKeepMine);
+    else
+        Step(row, deleted ? EditEvent::AnswerGiveUp : EditEvent::AnswerTakeStored);
     const QScopedValueRollback<bool> own_move(moving_, true);
     model_->AcceptStoredRow(row, write, answer == 0);
     return true;
@@ -66,31 +109,55 @@ void RoadGrid::StartRetrying(const RowWrite& write)
     if (!retry_timer_.isActive()) {
         busy_since_.start();
         retry_timer_.start(kQuickRetryMs);
-        if (!busy_cursor_)
+        if (!busy_cursor_ && !quiet_)
             QApplication::setOverrideCursor(Qt::BusyCursor);
-        busy_cursor_ = true;
+        busy_cursor_ = !quiet_;
     }
-    if (busy_cursor_ && busy_since_.elapsed() >= kBusyWaitMs) {
-        QApplication::restoreOverrideCursor();
+    if (busy_since_.elapsed() >= kBusyWaitMs && retry_timer_.interval() != kSlowRetryMs) {
+        if (busy_cursor_)
+            QApplication::restoreOverrideCursor();
         busy_cursor_ = false;
         retry_timer_.setInterval(kSlowRetryMs);
         if (!told_.contains(write.message))
-            Tell(write.message);
+            TellLater(write.message);
         told_ << write.message;
     }
 }
 
-// The row being edited is written when it is left, not under the user's hands.
+// The box that says a write waits is opened from the event loop, not under the write: the
+// retries go on while it stays open.
+void RoadGrid::TellLater(const QString& message)
+{
+    if (!quiet_)
+        QTimer::singleShot(0, this, [this, message] { Tell(message); });
+}
+
+// Rows whose write waits are retried whatever box is open. The row being edited is written
+// when it is left, not under the user's hands; once its write has been tried (the row was
+// left, or closing was cancelled) it is retried too while no editor is open on it.
 void RoadGrid::RetryUnwrittenRows()
 {
-    if (working_)
+    if (!model_)
         return;
     const int current = view_->currentIndex().row();
     bool pending = false;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (row == current || !model_->RowHasEdits(row))
+        if (!model_->RowHasEdits(row) || IsBeingWritten(row))
             continue;
+        const RowEdit* edit = FindRowEdit(row);
+        if (edit && !IsRetriedByTimer(edit->edit))
+            continue;  // typed and not yet left, or a conflict the user answers when the row is left
+        if (row == current && !edit)
+            continue;
+        if (row == current && EditorIsOpen()) {
+            pending = true;
+            continue;
+        }
         pending = !WriteRowAndSettle(row) || pending;
+    }
+    if (busy_cursor_ && busy_since_.elapsed() >= kBusyWaitMs) {
+        QApplication::restoreOverrideCursor();
+        busy_cursor_ = false;
     }
     if (pending)
         return;

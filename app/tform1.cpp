@@ -251,12 +251,17 @@ void TForm1::ForgetLoadedDatabase()
     ui_->Edit1->clear();
 }
 
+bool TForm1::WriteOrJournalEdits()
+{
+    return grid_->WriteOrJournalQuietly();
+}
+
 // F5: the network from the table as it is now, the grid's pending edits written first (as for
 // another database). A table that does not load is told as at start; the network stays.
 void TForm1::ReloadNetwork()
 {
     const QModelIndex current = ui_->DBGrid1->currentIndex();
-    if (!database_ || !LetGoOfDatabase())
+    if (!database_ || !LetGoOfDatabase(true))
         return;
     auto next = std::make_unique<WorkingState>();
     TableSnapshot table;

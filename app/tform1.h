@@ -40,7 +40,11 @@ public:
     // Before another database replaces the open one: writes the grid's pending edits, or
     // asks about them as on closing, then lets go of the table. False when the user keeps
     // the open database.
-    [[nodiscard]] bool LetGoOfDatabase();
+    [[nodiscard]] bool LetGoOfDatabase(bool reloading = false);
+
+    // The program ends without asking (a signal, the session's end): the grid's edits are
+    // written where they can be and journaled otherwise. True when none is left unwritten.
+    bool WriteOrJournalEdits();
 
     // Starts afresh on another database: nothing picked, nothing shown, then as FormCreate.
     void ReplaceDatabase(const RoadDatabase& database);

@@ -50,9 +50,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-bool TForm1::LetGoOfDatabase()
+bool TForm1::LetGoOfDatabase(bool reloading)
 {
-    if (!grid_->MayClose())
+    if (!grid_->MayClose(reloading ? RoadGrid::Leaving::Reload : RoadGrid::Leaving::OpenAnother))
         return false;
     if (database_)
         RememberColumnWidths(*ui_->DBGrid1, database_->path);

@@ -12,7 +12,9 @@ struct Boxes {
     QStringList questions;
     QStringList choices;  // questions with two answers of their own
     bool answer = true;
-    int choice = 0;  // every two-answer question's reply: 0, 1, or -1 (closed)
+    int choice = 0;      // every two-answer question's reply: 0, 1, or -1 (closed)
+    QStringList offers;  // offers to write back kept edits
+    int offer = -1;      // their reply: by default kept for later
 
     Prompts Capture()
     {
@@ -26,6 +28,10 @@ struct Boxes {
         prompts.choose = [this](const QString& text, const QString&, const QString&) {
             choices << text;
             return choice;
+        };
+        prompts.offer = [this](const QString& text, const QString&, const QString&) {
+            offers << text;
+            return offer;
         };
         return prompts;
     }

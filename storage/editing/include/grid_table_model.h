@@ -71,6 +71,17 @@ public:
     // Reads the loaded rows again (only while no row has edits).
     virtual Status RefreshOrFail() { return std::nullopt; }
 
+    // The row's identity for the recovery journal: its key column ("rowid" for a SQLite table
+    // without one) and that key's value as read; and each edited column's title with its value
+    // as it will be stored. Nothing for a model that cannot be edited.
+    struct PendingRow {
+        QString key_column;
+        QVariant key;
+        QVector<std::pair<QString, QVariant>> edits;
+    };
+    virtual PendingRow PendingEdits(int) const { return {}; }
+
+
     // Who hears the model's own messages: a typed value that did not fit its column and was not
     // taken, a later page that could not be read (the rows read so far stay).
     void SetTell(std::function<void(const QString&)> tell) { tell_ = std::move(tell); }
