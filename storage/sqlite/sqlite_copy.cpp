@@ -108,7 +108,7 @@ mode_t CurrentUmask()
 }  // namespace
 
 Status WriteSqliteCopyOrFail(const QString& path, const RoadTable& table,
-                             const std::vector<CopyColumnType>& types)
+                             const std::vector<CopyColumnType>& types, const CopyProgress& progress)
 {
     QTemporaryFile partial(
         QFileInfo(path).absoluteDir().filePath(QStringLiteral(".roadfinder-convert-XXXXXX")));
