@@ -1,7 +1,7 @@
 // A machine without Qt's PostgreSQL driver (it is only recommended by the package): opening a
 // server says which package to install, before anything is sent over the network.
 
-#include "server_database.h"
+#include "server_connection.h"
 
 #include <QtSql>
 #include <QtTest>
