@@ -33,6 +33,7 @@ id=io.github.roadfinder.roadfinder
 cat >"$work/expected" <<LIST
 ./usr/bin/roadfinder
 ./usr/bin/roadfinder-cli
+./usr/lib/$multiarch/roadfinder/libroadfinder-storage.so
 ./usr/lib/$multiarch/roadfinder/roadfinder-picture.so
 ./usr/lib/$multiarch/roadfinder/roadfinder-sql.so
 ./usr/libexec/roadfinder/roadfinder-mdb-reader
@@ -48,6 +49,12 @@ $(for size in 128 16 22 24 256 32 48 512 64; do echo "./usr/share/icons/hicolor/
 ./usr/share/man/zh_TW/man1/roadfinder-cli.1.gz
 ./usr/share/man/zh_TW/man1/roadfinder.1.gz
 ./usr/share/metainfo/$id.metainfo.xml
+./usr/share/roadfinder/schemas/batch-line.schema.json
+./usr/share/roadfinder/schemas/destinations.schema.json
+./usr/share/roadfinder/schemas/matrix.schema.json
+./usr/share/roadfinder/schemas/paths.schema.json
+./usr/share/roadfinder/schemas/roads.schema.json
+./usr/share/roadfinder/schemas/route.schema.json
 ./usr/share/zsh/vendor-completions/_roadfinder-cli
 LIST
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
@@ -72,10 +79,11 @@ lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports 
 # Every installed binary and module is hardened with Debian's flags. Two of hardening-check's
 # checks cannot pass on Debian 12 and are left out: control flow integrity (its C start files are
 # not built for it), and fortified functions where the only calls are memcpy, memmove and memset
-# of sizes known only at run time (nothing there for _FORTIFY_SOURCE to check).
+# of sizes known only at run time (nothing there for _FORTIFY_SOURCE to check), and read into a
+# buffer whose size the compiler proved large enough (the window's one-byte signal pipe).
 while IFS= read -r -d '' binary; do
     report=$(hardening-check --nocfprotection --verbose "$binary") && continue
-    unprotected=$(sed -n 's/^\tunprotected: //p' <<<"$report" | grep -Evx 'memcpy|memmove|memset' || true)
+    unprotected=$(sed -n 's/^\tunprotected: //p' <<<"$report" | grep -Evx 'memcpy|memmove|memset|read' || true)
     if [[ -n $unprotected ]] || ! hardening-check --nocfprotection --nofortify --quiet "$binary" >/dev/null; then
         echo "$report" >&2
         fail "${binary#"$work"/root} is not hardened"

@@ -265,6 +265,13 @@ void TestServer::passwordsComeFromLibpqAndNeverAppear()
         QCOMPARE(converted.status, 1);
         QVERIFY2(!converted.err.contains(secret), qPrintable(converted.err));
     }
+    // A password spelled so that no pattern sees it is still libpq's password: refused, unsaid.
+    for (const QString& uri : {Uri("guarded", "&user=keyholder&%70assword=" + secret),
+                               Uri("guarded", "&user=keyholder&ssl%70assword=" + secret)}) {
+        const Run run = RunCli({"--db", uri, "roads"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("不可含有密碼") && !run.err.contains(secret), qPrintable(run.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServer)

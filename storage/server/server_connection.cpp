@@ -64,6 +64,18 @@ bool HasPasswordInUri(const QString& uri)
     return user_password.match(uri).hasMatch() || password_option.match(uri).hasMatch();
 }
 
+bool IsSecretKeyword(const char* keyword)
+{
+    return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0;
+}
+
+StorageError PasswordRefused()
+{
+    return StorageError{
+        QStringLiteral("PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
+                       "或服務檔（pg_service.conf）。")};
+}
+
 // What the URI sets, under libpq's names.
 Result<Keywords> ParseUriOrFail(const QString& uri)
 {
@@ -73,9 +85,7 @@ Result<Keywords> ParseUriOrFail(const QString& uri)
             QStringLiteral("無法開啟 PostgreSQL 伺服器上的資料表：找不到 PostgreSQL 用戶端程式庫 libpq；"
                            "請安裝套件 libqt6sql6-psql（會一併安裝 libpq5）。")};
     if (HasPasswordInUri(uri))
-        return StorageError{
-            QStringLiteral("PostgreSQL 位址中不可含有密碼；請把密碼放在 PGPASSWORD、~/.pgpass "
-                           "或服務檔（pg_service.conf）。")};
+        return PasswordRefused();
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
         libpq->conninfo_parse(uri.toUtf8().constData(), &error), libpq->conninfo_free);
@@ -86,6 +96,10 @@ Result<Keywords> ParseUriOrFail(const QString& uri)
     }
     Keywords keywords;
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        // libpq's own reading decides, however the URI spelled it (percent-encoded, a '?' in
+        // the user part): any password there is refused, and never shown.
+        if (option->val && IsSecretKeyword(option->keyword))
+            return PasswordRefused();
         if (option->val && *option->val)
             keywords.emplace_back(option->keyword, option->val);
     }
