@@ -130,7 +130,8 @@ lint: build-checked
 # finds goes to $(FUZZ_DIR)/findings/.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DROADFINDER_FUZZ=ON
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open fuzz_reader roadfinder-mdb-reader
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_queries fuzz_open fuzz_reader roadfinder-mdb-reader \
+	  test_edit_interleaving
 	@set -e; for target in queries open reader; do \
 	  mkdir -p $(FUZZ_DIR)/corpus-$$target $(FUZZ_DIR)/findings; \
 	  echo "fuzz_$$target: $(FUZZ_SECONDS) s"; \
@@ -139,6 +140,14 @@ fuzz: deps
 	    $(FUZZ_DIR)/corpus-$$target fuzz/corpus/$$target 2>&1 | grep -v '^QSqlDatabase' | tail -n 12; \
 	  test "$${PIPESTATUS[0]}" = 0 || { echo "fuzz_$$target found a failure: see $(FUZZ_DIR)/findings/"; exit 1; }; \
 	done
+	@# The grid's writes against other programs, in random interleavings, for FUZZ_SECONDS.
+	@set -e; end=$$(( $$(date +%s) + $(FUZZ_SECONDS) )); runs=0; \
+	while [ "$$(date +%s)" -lt "$$end" ]; do \
+	  seed=$$(od -An -N4 -tu4 /dev/urandom | tr -d ' '); runs=$$((runs + 1)); \
+	  ROADFINDER_INTERLEAVING_SEED=$$seed ROADFINDER_INTERLEAVING_STEPS=400 \
+	    $(FUZZ_DIR)/tests/test_edit_interleaving -silent > $(FUZZ_DIR)/findings/interleaving.log 2>&1 || \
+	    { cat $(FUZZ_DIR)/findings/interleaving.log; echo "interleaving: seed $$seed fails"; exit 1; }; \
+	done; echo "interleaving: $$runs random seeds hold"
 
 # Release build of its own, then one table of timings against minimal baselines (bench/run.sh).
 bench: deps

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTableView>
 #include <QThread>
 
@@ -56,6 +57,9 @@ Status RoadGrid::Open(const RoadDatabase& database)
     header_viewport_->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RoadGrid::OnCurrentRowChanged);
+    // Not under the scroll itself: a read may add or take rows.
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { QTimer::singleShot(0, this, &RoadGrid::RefreshRowsComingIntoView); });
     // On a small screen the grid itself may lie partly outside the window's scroll area. Only
     // while the user works in the grid: its opening must not scroll the window away from 起點.
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,

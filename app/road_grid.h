@@ -106,6 +106,9 @@ private:
     bool WriteRowAndSettle(int row);
     bool IsBeingWritten(int row) const;
     bool SettleConflict(int row, const RowWrite& write);
+    int AskAboutConflict(int row, const RowWrite& write);
+    void NoteShownRows();
+    void RefreshRowsComingIntoView();
     void StartRetrying(const RowWrite& write);
     void TellLater(const QString& message);
     void RetryUnwrittenRows();

@@ -40,6 +40,11 @@ void RoadGrid::DeleteCurrentRow()
         if (write.outcome == RowWrite::Outcome::Deleted) {
             DropRowKeepingPlace(row);
             Tell(QStringLiteral("這一筆資料已被其他程式刪除。"));
+        } else if (write.outcome == RowWrite::Outcome::AnotherRoad) {
+            Tell(QStringLiteral("其他程式在您刪除之前把第 %1 筆換成了另一條道路，沒有刪除任何資料：\n%2")
+                     .arg(row + 1)
+                     .arg(model_->ConflictLines(row, write)));
+            model_->AcceptStoredRow(row, write, false);  // the other road is shown in its place
         } else if (write.outcome == RowWrite::Outcome::Changed) {
             const QString text =
                 QStringLiteral("其他程式在您刪除之前修改了第 %1 筆資料：\n%2\n\n仍要刪除它嗎？")

@@ -18,6 +18,7 @@ EditEvent EventOf(const RowWrite& write)
     case RowWrite::Outcome::Written: return EditEvent::WroteIt;
     case RowWrite::Outcome::Busy: return EditEvent::MetLock;
     case RowWrite::Outcome::Changed: return EditEvent::FoundChanged;
+    case RowWrite::Outcome::AnotherRoad: return EditEvent::FoundAnotherRoad;
     case RowWrite::Outcome::Deleted: return EditEvent::FoundDeleted;
     case RowWrite::Outcome::Failed: break;
     }
@@ -49,6 +50,7 @@ bool RoadGrid::WriteRowAndSettle(int row)
         switch (write.outcome) {
         case RowWrite::Outcome::Written: told_.clear(); return true;
         case RowWrite::Outcome::Changed:
+        case RowWrite::Outcome::AnotherRoad:
         case RowWrite::Outcome::Deleted:
             if (!SettleConflict(row, write))
                 return false;
@@ -78,28 +80,47 @@ bool RoadGrid::SettleConflict(int row, const RowWrite& write)
         Step(row, EditEvent::AnswerLater);
         return false;
     }
-    const bool deleted = write.outcome == RowWrite::Outcome::Deleted;
-    const QString what = deleted
-                             ? QStringLiteral("其他程式在您編輯時刪除了第 %1 筆資料，您的修改還沒有寫入：\n")
-                             : QStringLiteral("其他程式在您編輯時修改了第 %1 筆資料，您的修改還沒有寫入：\n");
-    const QString question = deleted
-                                 ? QStringLiteral("\n\n要把您的這一筆新增為新的一筆，還是放棄您的修改？")
-                                 : QStringLiteral("\n\n要保留您輸入的值並寫入，還是改用資料庫中現在的值？");
-    const QString text = what.arg(row + 1) + model_->ConflictLines(row, write) + question;
-    const int answer =
-        prompts_->choose(text, deleted ? QStringLiteral("新增為新的一筆") : QStringLiteral("保留我的值"),
-                         deleted ? QStringLiteral("放棄我的修改") : QStringLiteral("改用資料庫的值"));
+    const int answer = AskAboutConflict(row, write);
     if (answer < 0) {
         Step(row, EditEvent::AnswerLater);
         return false;
     }
+    const bool changed = write.outcome == RowWrite::Outcome::Changed;
     if (answer == 0)
-        Step(row, deleted ? EditEvent::AnswerAddAsNew : EditEvent::AnswerKeepMine);
+        Step(row, changed ? EditEvent::AnswerKeepMine : EditEvent::AnswerAddAsNew);
     else
-        Step(row, deleted ? EditEvent::AnswerGiveUp : EditEvent::AnswerTakeStored);
+        Step(row, changed ? EditEvent::AnswerTakeStored : EditEvent::AnswerGiveUp);
     const QScopedValueRollback<bool> own_move(moving_, true);
     model_->AcceptStoredRow(row, write, answer == 0);
     return true;
+}
+
+// The box for a row found not as read: 0 the first answer, 1 the second, -1 put off. A row that
+// is another road now, or gone, is never written over: the user's row can only go in as a new one.
+int RoadGrid::AskAboutConflict(int row, const RowWrite& write)
+{
+    QString what, question, first, second;
+    switch (write.outcome) {
+    case RowWrite::Outcome::Deleted:
+        what = QStringLiteral("其他程式在您編輯時刪除了第 %1 筆資料，您的修改還沒有寫入：\n");
+        question = QStringLiteral("\n\n要把您的這一筆新增為新的一筆，還是放棄您的修改？");
+        first = QStringLiteral("新增為新的一筆");
+        second = QStringLiteral("放棄我的修改");
+        break;
+    case RowWrite::Outcome::AnotherRoad:
+        what = QStringLiteral("其他程式在您編輯時把第 %1 筆換成了另一條道路，您的修改沒有寫到它上面：\n");
+        question = QStringLiteral("\n\n要把您的這一筆新增為新的一筆，還是放棄您的修改？另一條道路保持原樣。");
+        first = QStringLiteral("新增為新的一筆");
+        second = QStringLiteral("放棄我的修改");
+        break;
+    default:
+        what = QStringLiteral("其他程式在您編輯時修改了第 %1 筆資料，您的修改還沒有寫入：\n");
+        question = QStringLiteral("\n\n要保留您輸入的值並寫入，還是改用資料庫中現在的值？");
+        first = QStringLiteral("保留我的值");
+        second = QStringLiteral("改用資料庫的值");
+        break;
+    }
+    return prompts_->choose(what.arg(row + 1) + model_->ConflictLines(row, write) + question, first, second);
 }
 
 // A lock is waited out with a busy cursor for a few seconds; after that the user is told
@@ -179,6 +200,7 @@ void RoadGrid::PollOutsideChanges()
         return;
     const QModelIndex current = view_->currentIndex();
     const int scrolled = view_->verticalScrollBar()->value();
+    NoteShownRows();
     if (auto problem = model_->RefreshOrFail())
         Tell(*problem);
     // A refresh with other rows starts a new list: the place is set back by position.
@@ -188,4 +210,23 @@ void RoadGrid::PollOutsideChanges()
             model_->index(std::min(current.row(), model_->rowCount() - 1), current.column()));
         view_->verticalScrollBar()->setValue(scrolled);
     }
+}
+
+// The rows the view shows, for a refresh to read them and no others.
+void RoadGrid::NoteShownRows()
+{
+    const int first = view_->rowAt(0);
+    const int last = view_->rowAt(view_->viewport()->height() - 1);
+    model_->SetShownRows(std::max(first, 0), last >= 0 ? last : model_->rowCount() - 1);
+}
+
+// Rows loaded before another program's change are read again as the view comes to them.
+void RoadGrid::RefreshRowsComingIntoView()
+{
+    if (working_ || !model_ || model_->HasEdits())
+        return;
+    const QScopedValueRollback<bool> reading(working_, true);
+    NoteShownRows();
+    if (auto problem = model_->RefreshIfStaleOrFail())
+        Tell(*problem);
 }

@@ -44,6 +44,12 @@ struct CellValue {
     }
 };
 
+// The columns the network is made of. Storage reads these whole; any other column of the table
+// is only shown (the drawing's tooltips), so its text may come cut to kShownTextBytes.
+constexpr const char* kNetworkColumns[] = {"number",          "roadname", "road_numeral",
+                                           "an_road_numeral", "vw",       "an_vw"};
+constexpr int kShownTextBytes = 1000;
+
 // `rows` holds at most the rows that were asked for, in the table's stored order.
 struct RoadTable {
     std::vector<std::string> columns;

@@ -61,6 +61,7 @@ private slots:
     void accessFilesAnswerAsTheSample();
     void convertsAccessToEditableCopy();
     void convertFollowsUmaskAndNamesMissingSource();
+    void convertLeavesNothingBehind();
     void jsonNumbersIgnoreLocale();
     void pathsAndMatrixOfTheSample();
     void batchAnswersLineByLine();
@@ -272,6 +273,30 @@ void TestCli::convertFollowsUmaskAndNamesMissingSource()
     QCOMPARE(missing.status, 1);
     QCOMPARE(missing.err, QString("roadfinder-cli: 找不到資料庫檔案「gone.mdb」。\n"));
     QVERIFY(!QFile::exists(dir_.filePath("out.db")));
+}
+
+// A dangling link is a name taken: nothing is written through it. A copy that fails half way
+// (the file size limit, as on a full disk) leaves neither the copy nor SQLite's journal.
+void TestCli::convertLeavesNothingBehind()
+{
+    const QString access = ROADFINDER_TEST_DATA "/access/db2-access2000.mdb";
+    QTemporaryDir folder;
+    const QString aimed = folder.filePath("aimed.db");
+    QVERIFY(QFile::link(aimed, folder.filePath("link.db")));
+    const Run onto_link = RunCli({"--db", access, "convert", "link.db"}, folder.path());
+    QCOMPARE(onto_link.status, 1);
+    QVERIFY2(onto_link.err.contains("已經存在"), qPrintable(onto_link.err));
+    QVERIFY(!QFile::exists(aimed));
+
+    QProcess shell;
+    shell.setWorkingDirectory(folder.path());
+    shell.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\"", ROADFINDER_CLI, "--db",
+                            access, "convert", "full.db"});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitCode(), 1);
+    QVERIFY(!QString::fromUtf8(shell.readAllStandardError()).isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"link.db"});
 }
 
 void TestCli::jsonNumbersIgnoreLocale()

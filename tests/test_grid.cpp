@@ -133,11 +133,12 @@ private slots:
                                                  << "6|6|仁愛路|0.0|0.0|33.0|"
                                                  << ""
                                                  << "5";
-        QTest::newRow("other column, keep mine") << "UPDATE \"1\" SET roadname = '新路' WHERE rowid = 6;" << 0
-                                                 << "原本是「仁愛路」，資料庫中現在是「新路」"
-                                                 << "6|6|新路|0.0|0.0|5.0|"
-                                                 << ""
-                                                 << "5";
+        // A renamed row is another road: the user's row goes in only as a new one.
+        QTest::newRow("renamed, add mine as new")
+            << "UPDATE \"1\" SET roadname = '新路' WHERE rowid = 6;" << 0 << "換成了另一條道路"
+            << "6|6|新路|0.0|0.0||"
+            << "7|6|仁愛路|0.0|0.0|5.0|"
+            << "";                                // the last row is the other road, shown below the user's
         QTest::newRow("deleted, add mine again")  // a new row: here SQLite gives it rowid 6 again
             << "DELETE FROM \"1\" WHERE rowid = 6;" << 0 << "刪除了第 6 筆"
             << "6|6|仁愛路|0.0|0.0|5.0|"
@@ -147,13 +148,19 @@ private slots:
                                           << ""
                                           << ""
                                           << "60";  // the last row is now 忠孝路's
-        // SQLite gives the new last row the deleted row's rowid: the edit must not land on it.
-        QTest::newRow("rowid reused, take stored")
-            << "DELETE FROM \"1\" WHERE rowid = 6; INSERT INTO \"1\" VALUES (7, '新路', 1, 1, 10, 10);" << 1
-            << "原本是「仁愛路」，資料庫中現在是「新路」"
-            << "6|7|新路|1.0|1.0|10.0|10.0"
-            << ""
+        // SQLite gives the new last row the deleted row's rowid: the edit must not land on it,
+        // whatever the answer, and Return leaves everything as it is.
+        const QString reused =
+            "DELETE FROM \"1\" WHERE rowid = 6; INSERT INTO \"1\" VALUES (7, '新路', 1, 1, 10, 10);";
+        const QString other_road = "6|7|新路|1.0|1.0|10.0|10.0";
+        QTest::newRow("rowid reused, add mine as new")
+            << reused << 0 << "換成了另一條道路" << other_road << "7|6|仁愛路|0.0|0.0|5.0|"
             << "10";
+        QTest::newRow("rowid reused, give up")
+            << reused << 1 << "原本是「仁愛路」，資料庫中這個位置現在是「新路」" << other_road << ""
+            << "10";
+        QTest::newRow("rowid reused, Return") << reused << -1 << "新增為新的一筆" << other_road << ""
+                                              << "5";
     }
     void otherProgramBetweenReadAndWrite()
     {

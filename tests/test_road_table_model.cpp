@@ -250,7 +250,7 @@ private slots:
         QVERIFY2(write.message.contains(told), qPrintable(write.message));
         QCOMPARE(write.worth_retrying, retry);
         QVERIFY(model.RowHasEdits(2));
-        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data().toString(), typed);
+        QCOMPARE(model.index(2, model.fieldIndex("roadname")).data(Qt::EditRole).toString(), typed);
         QVERIFY(model.headerData(2, Qt::Vertical).toString().startsWith(QStringLiteral("！")));
         lock.reset();
         QCOMPARE(fixture::TableText(cause == QLatin1String("moved") ? moved_to : path), before);

@@ -100,7 +100,7 @@ Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, 
                                              "（SQLite 檔可以直接複製使用）。")
                                   .arg(from),
                               false};
-    if (QFileInfo::exists(to))
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())  // a dangling link is there too
         return ConvertProblem{QStringLiteral("「%1」已經存在，不會覆寫；請指定新的檔名。").arg(to), false};
     const auto read = ReadWholeAccessTableOrFail(from);
     if (const auto* error = std::get_if<StorageError>(&read))

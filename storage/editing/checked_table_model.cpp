@@ -6,8 +6,8 @@
 
 namespace {
 
-// Rows per read: small enough that each read is over in a moment, whatever the table's size.
-constexpr int kPageRows = 256;
+// The column whose value names a road: a row that names another road is another road.
+constexpr char kRoadNameColumn[] = "roadname";
 
 }  // namespace
 
@@ -41,6 +41,10 @@ Status CheckedTableModel::SelectRoadTableOrFail()
 {
     if (auto problem = ReadShapeOrFail())
         return problem;
+    for (int column = 0; column < shape_.columns.size() && shape_.name_column < 0; ++column) {
+        if (shape_.columns[column].compare(QLatin1String(kRoadNameColumn), Qt::CaseInsensitive) == 0)
+            shape_.name_column = column;
+    }
     read_only_ = ReadOnlyAtOpen();
     PrepareConnection();
     change_counter_ = ReadChangeCounter();
@@ -51,87 +55,9 @@ Status CheckedTableModel::SelectRoadTableOrFail()
     beginResetModel();
     rows_.clear();
     for (StoredRow& row : page)
-        rows_.push_back(GridRow{std::move(row), {}, false, {}});
+        rows_.push_back(GridRow{std::move(row), {}, false, {}, generation_});
     exhausted_ = page.size() < size_t(kPageRows);
     endResetModel();
-    return std::nullopt;
-}
-
-// Pages follow the stored order and start after the last row read, so no read is left
-// open between pages. A table with neither rowid nor key can only count.
-Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadPageOrFail(const StoredRow* after,
-                                                                          int offset) const
-{
-    QStringList order;
-    QStringList after_names;
-    QVariantList bound;
-    if (!shape_.rowid_name.isEmpty()) {
-        order << QuotedName(shape_.rowid_name);
-        if (after)
-            bound << after->rowid;
-    } else {
-        for (int column : shape_.key_columns) {
-            order << QuotedName(shape_.columns[column]);
-            if (after)
-                bound << after->values.value(column);
-        }
-    }
-    QString sql = SelectRowsSql(shape_);
-    if (after && !order.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < order.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(order.join(", "), marks.join(", "));
-    }
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(", ");
-    sql += QStringLiteral(" LIMIT %1").arg(kPageRows);
-    if (order.isEmpty())
-        sql += QStringLiteral(" OFFSET %1").arg(offset);
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        return ReadProblem(query.lastError());
-    for (const QVariant& value : bound)
-        query.addBindValue(value);
-    if (!query.exec())
-        return ReadProblem(query.lastError());
-    std::vector<StoredRow> page;
-    while (query.next())
-        page.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
-    if (query.lastError().isValid())
-        return ReadProblem(query.lastError());
-    return page;
-}
-
-Status CheckedTableModel::RefreshOrFail()
-{
-    std::vector<StoredRow> fresh;
-    bool exhausted = false;
-    while (!exhausted && (fresh.empty() || fresh.size() < rows_.size())) {
-        auto read = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()));
-        if (const auto* problem = std::get_if<QString>(&read))
-            return *problem;
-        std::vector<StoredRow>& page = std::get<std::vector<StoredRow>>(read);
-        exhausted = page.size() < size_t(kPageRows);
-        for (StoredRow& row : page)
-            fresh.push_back(std::move(row));
-    }
-    bool same_rows = fresh.size() == rows_.size();
-    for (size_t i = 0; same_rows && i < fresh.size(); ++i)
-        same_rows = SameIdentity(fresh[i], rows_[i].as_read);
-    // The same rows keep the view's current cell and scroll; others make a new list.
-    if (!same_rows)
-        beginResetModel();
-    rows_.resize(fresh.size());
-    for (size_t i = 0; i < fresh.size(); ++i)
-        rows_[i] = GridRow{std::move(fresh[i]), {}, false, {}};
-    exhausted_ = exhausted;
-    if (!same_rows)
-        endResetModel();
-    else if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     return std::nullopt;
 }
 
@@ -152,10 +78,22 @@ QVariant CheckedTableModel::data(const QModelIndex& index, int role) const
     const GridRow& row = rows_[size_t(index.row())];
     if (role == Qt::ToolTipRole && !row.unwritten.isEmpty())
         return QStringLiteral("尚未寫入：") + row.unwritten;
+    if (role == Qt::ToolTipRole && IsLongValue(index))
+        return QStringLiteral("這個值太長，表格只顯示開頭，不能在表格中修改。");
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const auto edit = row.edits.constFind(index.column());
-    return edit != row.edits.constEnd() ? *edit : row.as_read.values.value(index.column());
+    const QVariant& value = edit != row.edits.constEnd() ? *edit : row.as_read.values.value(index.column());
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString)
+        return ShownText(value.toString());
+    return value;
+}
+
+// Stored values the grid must not lay out whole are shown cut and left alone.
+bool CheckedTableModel::IsLongValue(const QModelIndex& index) const
+{
+    const QVariant& value = rows_[size_t(index.row())].as_read.values.value(index.column());
+    return value.typeId() == QMetaType::QString && value.toString().size() > kEditableChars;
 }
 
 bool CheckedTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -200,7 +138,8 @@ Qt::ItemFlags CheckedTableModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!ReadOnlyReason() && data(index).typeId() != QMetaType::QByteArray)
+    if (!ReadOnlyReason() && data(index, Qt::EditRole).typeId() != QMetaType::QByteArray &&
+        !shape_.generated.contains(index.column()) && !IsLongValue(index))
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -237,7 +176,7 @@ void CheckedTableModel::fetchMore(const QModelIndex& parent)
     std::vector<GridRow> fetched;
     fetched.reserve(page.size());
     for (StoredRow& row : page)
-        fetched.push_back(GridRow{std::move(row), {}, false, {}});
+        fetched.push_back(GridRow{std::move(row), {}, false, {}, generation_});
     rows_.insert(rows_.begin() + std::ptrdiff_t(first), fetched.begin(), fetched.end());
     endInsertRows();
 }

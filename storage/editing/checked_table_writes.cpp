@@ -13,7 +13,18 @@ QString ValueText(const QVariant& value)
         return QStringLiteral("（空白）");
     if (value.typeId() == QMetaType::Double)
         return QStringLiteral("「%1」").arg(GridNumberText(value.toDouble()));
-    return QStringLiteral("「%1」").arg(value.toString());
+    return QStringLiteral("「%1」").arg(ShownText(value.toString()));
+}
+
+bool SameRow(const StoredRow& a, const StoredRow& b)
+{
+    if (a.values.size() != b.values.size())
+        return false;
+    for (int column = 0; column < a.values.size(); ++column) {
+        if (!SameStoredValue(a.values[column], b.values[column]))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,23 +55,58 @@ void CheckedTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-// The check found the row not as read: say whether it changed or went.
+// A row found where the user's row was, under another road's name: a reused rowid or key.
+bool CheckedTableModel::NamesAnotherRoad(const StoredRow& as_read, const StoredRow& stored) const
+{
+    if (shape_.name_column < 0)
+        return false;
+    return !SameStoredValue(as_read.values.value(shape_.name_column),
+                            stored.values.value(shape_.name_column));
+}
+
+// The check found the row not as read: say whether it changed, went, is another road now, or
+// was never touched (the database itself passed the statement over, e.g. a trigger's IGNORE).
 RowWrite CheckedTableModel::RowNotAsRead(int row)
 {
-    const auto read_back = ReadRowByIdentityOrFail(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
+    const StoredRow& as_read = rows_[size_t(row)].as_read;
+    const auto read_back = ReadRowByIdentityOrFail(db_, Dialect(), shape_, as_read);
     if (const auto* error = std::get_if<QSqlError>(&read_back))
         return Failure(row, *error);
     const std::optional<StoredRow>& stored = std::get<std::optional<StoredRow>>(read_back);
     RowWrite write;
-    if (stored) {
+    if (!stored) {
+        write.outcome = RowWrite::Outcome::Deleted;
+        SetUnwritten(row, QStringLiteral("其他程式在您編輯時刪除了這一筆。"));
+    } else if (NamesAnotherRoad(as_read, *stored)) {
+        write.outcome = RowWrite::Outcome::AnotherRoad;
+        write.stored = stored->values;
+        SetUnwritten(row, QStringLiteral("其他程式在您編輯時把這一筆換成了另一條道路。"));
+    } else if (SameRow(as_read, *stored)) {
+        write.outcome = RowWrite::Outcome::Failed;
+        write.message = QStringLiteral(
+                            "資料庫略過了第 %1 筆的寫入，也沒有說明原因（可能是資料表的觸發程序）。"
+                            "表格中的這一筆保持您看到的樣子，尚未寫入；請檢查資料表的設定後再試。")
+                            .arg(row + 1);
+        SetUnwritten(row, QStringLiteral("資料庫略過了這一筆的寫入。"));
+    } else {
         write.outcome = RowWrite::Outcome::Changed;
         write.stored = stored->values;
         SetUnwritten(row, QStringLiteral("其他程式在您編輯時修改了這一筆。"));
-    } else {
-        write.outcome = RowWrite::Outcome::Deleted;
-        SetUnwritten(row, QStringLiteral("其他程式在您編輯時刪除了這一筆。"));
     }
     return write;
+}
+
+// Nothing is written from a stale view of the file: one replaced is never written again, one
+// overwritten in place is read afresh (the write's check then sees what it holds now).
+bool CheckedTableModel::CheckFileBeforeWrite()
+{
+    if (!gone_)
+        gone_ = GoneReason();
+    if (gone_)
+        return false;
+    if (ReopenIfChangedUnseen())
+        change_counter_ = QVariant();  // the next poll reads the rows again
+    return true;
 }
 
 RowWrite CheckedTableModel::WriteRow(int row)
@@ -68,8 +114,7 @@ RowWrite CheckedTableModel::WriteRow(int row)
     GridRow& target = rows_[size_t(row)];
     if (target.edits.isEmpty())
         return {};
-    if (!gone_)
-        gone_ = GoneReason();
+    CheckFileBeforeWrite();
     if (auto reason = ReadOnlyReason()) {
         RowWrite refused{RowWrite::Outcome::Failed, *reason, false, {}};
         SetUnwritten(row, *reason);
@@ -85,6 +130,7 @@ RowWrite CheckedTableModel::WriteRow(int row)
             identity.values[edit.key()] = edit.value();
         if (target.is_new)
             identity.rowid = result.new_rowid;
+        NoteOwnWrite();
         StoreRowAsWritten(row, identity);
         return {};
     }
@@ -100,17 +146,31 @@ RowWrite CheckedTableModel::DeleteRowOrFail(int row)
         DropRow(row);
         return {};
     }
-    if (!gone_)
-        gone_ = GoneReason();
+    CheckFileBeforeWrite();
     if (auto reason = ReadOnlyReason())
         return RowWrite{RowWrite::Outcome::Failed, *reason, false, {}};
     const WriteResult result = CheckedDelete(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
     switch (result.kind) {
-    case WriteResult::Kind::Done: DropRow(row); return {};
+    case WriteResult::Kind::Done:
+        NoteOwnWrite();
+        DropRow(row);
+        return {};
     case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
     case WriteResult::Kind::Error: break;
     }
     return Failure(row, result.error);
+}
+
+// The user's row as they see it, every column the database lets a write set.
+QMap<int, QVariant> CheckedTableModel::RowAsShown(int row) const
+{
+    QMap<int, QVariant> values;
+    for (int column = 0; column < columnCount(); ++column) {
+        const QVariant value = data(index(row, column), Qt::EditRole);
+        if (!value.isNull() && !shape_.generated.contains(column))
+            values[column] = value;
+    }
+    return values;
 }
 
 void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool keep_mine)
@@ -122,15 +182,23 @@ void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool kee
             return;
         }
         // The user's row, as they see it, becomes a new row to insert.
-        QMap<int, QVariant> values;
-        for (int column = 0; column < columnCount(); ++column) {
-            const QVariant value = data(index(row, column), Qt::EditRole);
-            if (!value.isNull())
-                values[column] = value;
-        }
-        target.edits = values;
+        target.edits = RowAsShown(row);
         target.is_new = true;
         target.as_read = StoredRow{QVariant(), QVector<QVariant>(shape_.columns.size())};
+    } else if (write.outcome == RowWrite::Outcome::AnotherRoad) {
+        // The other road keeps its place in the file and is shown as stored, below the user's.
+        GridRow other{target.as_read, {}, false, {}, generation_};
+        other.as_read.values = write.stored;
+        if (keep_mine) {
+            target.edits = RowAsShown(row);
+            target.is_new = true;
+            target.as_read = StoredRow{QVariant(), QVector<QVariant>(shape_.columns.size())};
+            beginInsertRows(QModelIndex(), row + 1, row + 1);
+            rows_.insert(rows_.begin() + row + 1, std::move(other));
+            endInsertRows();
+        } else {
+            rows_[size_t(row)] = std::move(other);
+        }
     } else if (write.outcome == RowWrite::Outcome::Changed) {
         target.as_read.values = write.stored;
         if (!keep_mine)
@@ -152,6 +220,12 @@ QString CheckedTableModel::ConflictLines(int row, const RowWrite& write) const
         else
             lines << QStringLiteral("欄位「%1」：您輸入的是%2。").arg(column, ValueText(edit.value()));
     }
+    if (write.outcome == RowWrite::Outcome::AnotherRoad && shape_.name_column >= 0)
+        lines.prepend(QStringLiteral("這一筆原本是%1，資料庫中這個位置現在是%2。")
+                          .arg(ValueText(target.as_read.values.value(shape_.name_column)),
+                               ValueText(write.stored.value(shape_.name_column))));
+    if (write.outcome == RowWrite::Outcome::AnotherRoad)
+        return lines.join(QLatin1Char('\n'));
     // What changed beside the user's edits tells a changed row from a different row.
     for (int column = 0; column < write.stored.size(); ++column) {
         const QVariant& was = target.as_read.values.value(column);
@@ -176,8 +250,9 @@ OutsideChange CheckedTableModel::PollOutsideChanges()
         change.file_gone = gone_;
         return change;
     }
+    const bool reopened = ReopenIfChangedUnseen();
     const QVariant counter = ReadChangeCounter();
-    change.rows_changed = counter != change_counter_;
+    change.rows_changed = reopened || counter != change_counter_;
     change_counter_ = counter;
     return change;
 }

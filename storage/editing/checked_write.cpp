@@ -78,8 +78,11 @@ bool SameStoredValue(const QVariant& a, const QVariant& b)
 
 QString SelectRowsSql(const TableShape& shape)
 {
-    const QString rowid = shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name);
-    return QStringLiteral("SELECT %1, * FROM %2").arg(rowid, QuotedName(shape.table));
+    QStringList selected{shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name)};
+    for (const QString& column : shape.columns)
+        selected << QuotedName(column);
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(selected.join(QStringLiteral(", ")), QuotedName(shape.table));
 }
 
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)

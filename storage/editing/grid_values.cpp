@@ -77,6 +77,13 @@ bool TooLongToStore(const QString& text)
 
 }  // namespace
 
+QString ShownText(const QString& text)
+{
+    if (text.size() <= kShownChars)
+        return text;
+    return QStringLiteral("%1…（共 %2 字）").arg(text.left(kShownChars)).arg(text.size());
+}
+
 QString GridNumberText(double value)
 {
     QLocale locale = QLocale::system();

@@ -9,11 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -105,6 +113,31 @@ mode_t CurrentUmask()
     return mask;
 }
 
+void RemoveSidecars(const QString& file)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Gives the finished copy its name only if nothing has it, a dangling link included: never
+// through a link, never over a file made meanwhile, never by copying.
+Status MoveIntoPlaceOrFail(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int moved = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it: a new link
+        moved = ::link(source.constData(), target.constData());
+        if (moved == 0)
+            ::unlink(source.constData());
+    }
+    if (moved == 0)
+        return std::nullopt;
+    if (errno == EEXIST)
+        return QStringLiteral("「%1」已經存在，不會覆寫；請指定新的檔名。").arg(to);
+    return QStringLiteral("無法建立「%1」：%2。").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 }  // namespace
 
 Status WriteSqliteCopyOrFail(const QString& path, const RoadTable& table,
@@ -116,12 +149,14 @@ Status WriteSqliteCopyOrFail(const QString& path, const RoadTable& table,
         return QStringLiteral("無法在「%1」建立檔案：%2。")
             .arg(QFileInfo(path).absolutePath(), partial.errorString());
     partial.close();
+    // Whatever ends the copy, none of its files stays behind: the copy, nor SQLite's own beside it.
+    const auto cleanup = qScopeGuard([&partial] { RemoveSidecars(partial.fileName()); });
     // A temporary file is private (0600); the copy is a new file like any other.
     ::chmod(QFile::encodeName(partial.fileName()).constData(), 0666 & ~CurrentUmask());
     if (auto problem = WriteFile(partial.fileName(), table, types, progress))
         return QStringLiteral("無法寫入「%1」：%2").arg(path, *problem);
-    if (!QFile::rename(partial.fileName(), path))  // refuses to replace a file made meanwhile
-        return QStringLiteral("無法建立「%1」（檔案已存在或無法寫入）。").arg(path);
+    if (auto problem = MoveIntoPlaceOrFail(partial.fileName(), path))
+        return problem;
     partial.setAutoRemove(false);
     return std::nullopt;
 }

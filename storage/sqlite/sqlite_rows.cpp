@@ -86,7 +86,7 @@ Status CheckTableExists(sqlite3* db, const QString& path)
     return ProblemOf(path, db, code);
 }
 
-// The declared column names, in the table's order.
+// Every column's name, generated and hidden ones included, in the table's order.
 Result<QStringList> ColumnNamesOrFail(sqlite3* db, const QString& path)
 {
     auto prepared = PrepareOrFail(db, path, RoadColumnsPragma());
@@ -117,13 +117,40 @@ Result<bool> WithoutRowidOrFail(sqlite3* db, const QString& path)
     return code == SQLITE_ROW;
 }
 
+bool IsNetworkColumn(const QString& column)
+{
+    return std::any_of(std::begin(kNetworkColumns), std::end(kNetworkColumns), [&column](const char* name) {
+        return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Every column by name, so names and values come from one list. A column the network is not
+// made of is only shown: its text and bytes are read cut, so a huge note pasted into it costs
+// nothing.
+QString SelectedColumn(const QString& column)
+{
+    const QString name = QuotedName(column);
+    if (IsNetworkColumn(column))
+        return name;
+    // substr() of an empty blob is NULL: a blob is cut only when it is long.
+    return QStringLiteral(
+               "CASE WHEN typeof(%1) = 'text' OR (typeof(%1) = 'blob' AND length(%1) > %2) "
+               "THEN substr(%1, 1, %2) ELSE %1 END")
+        .arg(name)
+        .arg(kShownTextBytes);
+}
+
 // Stored order is rowid order; a column may take one of rowid's three names for itself.
 QString RowQuery(const QStringList& columns, bool without_rowid, int limit)
 {
     const QString alias = without_rowid ? QString() : RowidAlias(columns);
     const QString order = alias.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + alias;
-    return QStringLiteral("SELECT * FROM %1%2 LIMIT %3")
-        .arg(QLatin1String(kRoadTableSql), order, QString::number(limit));
+    QStringList selected;
+    for (const QString& column : columns)
+        selected << SelectedColumn(column);
+    return QStringLiteral("SELECT %1 FROM %2%3 LIMIT %4")
+        .arg(selected.join(QStringLiteral(", ")), QLatin1String(kRoadTableSql), order,
+             QString::number(limit));
 }
 
 CellValue CellValueOf(sqlite3_stmt* statement, int column)
@@ -152,11 +179,6 @@ Result<RoadTable> ReadRowsOrFail(sqlite3* db, const QString& path, int max_rows)
         return *error;
     sqlite3_stmt* statement = std::get<Statement>(prepared).get();
     const int count = sqlite3_column_count(statement);
-    if (count != columns.size()) {  // hidden or generated columns: trust the query
-        columns.clear();
-        for (int i = 0; i < count; ++i)
-            columns << QString::fromUtf8(sqlite3_column_name(statement, i));
-    }
     RoadTable table;
     for (const QString& name : columns)
         table.columns.push_back(name.toStdString());

@@ -7,11 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-// One row per column of table "1": its name in field 1, declared type in 2, place in the
-// primary key in 5 (0: not in it).
+// One row per column of table "1", generated and hidden ones included: its name in field 1,
+// declared type in 2, place in the primary key in 5 (0: not in it), in 6 whether it is hidden
+// (1) or generated (2, 3).
 inline QString RoadColumnsPragma()
 {
-    return QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(kRoadTableSql));
+    return QStringLiteral("PRAGMA table_xinfo(%1)").arg(QLatin1String(kRoadTableSql));
 }
 
 // Rows only for a WITHOUT ROWID table: its primary key's columns.

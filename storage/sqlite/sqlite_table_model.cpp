@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -38,6 +39,35 @@ const SqlDialect& SqliteTableModel::Dialect() const
 void SqliteTableModel::PrepareConnection()
 {
     QSqlQuery(db_).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kGridStatementWaitMs));
+    seen_ = StampNow();
+}
+
+SqliteTableModel::FileStamp SqliteTableModel::StampNow() const
+{
+    struct stat status {};
+    if (file_.path.isEmpty() || stat(QFile::encodeName(file_.path).constData(), &status) != 0)
+        return {};
+    constexpr qint64 kNsPerSecond = 1000000000;
+    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * kNsPerSecond + status.st_mtim.tv_nsec,
+            qint64(status.st_ctim.tv_sec) * kNsPerSecond + status.st_ctim.tv_nsec};
+}
+
+// SQLite keeps its page cache while the file's change counter is the one it last saw, so a file
+// copied over this one with an equal counter would be read, and written, as the old one.
+bool SqliteTableModel::ReopenIfChangedUnseen()
+{
+    const FileStamp now = StampNow();
+    if (now.size < 0 || now == seen_)
+        return false;
+    db_.close();
+    db_.open();  // a failure shows at the next statement, with SQLite's own words
+    PrepareConnection();
+    return true;
+}
+
+void SqliteTableModel::NoteOwnWrite()
+{
+    seen_ = StampNow();
 }
 
 Status SqliteTableModel::ReadShapeOrFail()
@@ -50,6 +80,8 @@ Status SqliteTableModel::ReadShapeOrFail()
     while (query.next()) {
         shape_.columns << query.value(1).toString();
         affinities_ << AffinityOfDeclaredType(query.value(2).toString());
+        if (query.value(6).toInt() != 0)
+            shape_.generated << int(shape_.columns.size()) - 1;
         if (query.value(5).toInt() > 0)
             key << qMakePair(query.value(5).toInt(), int(shape_.columns.size()) - 1);
     }

@@ -20,11 +20,27 @@ protected:
     RowWrite Failure(int row, const QSqlError& error) override;
     std::optional<QString> GoneReason() const override;
     void PrepareConnection() override;
+    bool ReopenIfChangedUnseen() override;
+    void NoteOwnWrite() override;
 
 private:
     QString Shown(const QString& what) const;
 
+    // What stat says of the file: any write changes one of these, even one that leaves SQLite's
+    // own change counter as it was (a file copied over it in place).
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modified_ns = -1;
+        qint64 changed_ns = -1;
+        bool operator==(const FileStamp& other) const
+        {
+            return size == other.size && modified_ns == other.modified_ns && changed_ns == other.changed_ns;
+        }
+    };
+    FileStamp StampNow() const;
+
     FileIdentity file_;
+    FileStamp seen_;
 };
 
 // SQLite's words for the checked writes: BEGIN IMMEDIATE takes the write lock first.

@@ -42,6 +42,7 @@ public:
     QString ConflictLines(int row, const RowWrite& write) const override;
     OutsideChange PollOutsideChanges() override;
     Status RefreshOrFail() override;
+    Status RefreshIfStaleOrFail() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -66,6 +67,12 @@ protected:
     virtual std::optional<QString> GoneReason() const { return std::nullopt; }
     // Settings of the connection, once the shape is read.
     virtual void PrepareConnection() {}
+    // The file changed in a way the change counter may not tell (overwritten in place): the
+    // connection is opened again, so nothing is read from its cache of the old file. True
+    // when it was.
+    virtual bool ReopenIfChangedUnseen() { return false; }
+    // The file as this connection's own write left it: not another program's change.
+    virtual void NoteOwnWrite() {}
     void SetUnwritten(int row, const QString& why);
     // A read that failed: what the user sees first, the driver's words on a line of their own.
     static QString ReadProblem(const QSqlError& error);
@@ -82,10 +89,26 @@ private:
         QMap<int, QVariant> edits;  // by column: what the user typed, not yet stored
         bool is_new = false;        // typed into the grid, never stored
         QString unwritten;          // why the edits are not stored yet; empty when no write failed
+        quint64 read_at = 0;        // the refresh it was read after: older than generation_ is stale
     };
 
+    // Rows per read: small enough that each read is over in a moment, whatever the table's size.
+    static constexpr int kPageRows = 256;
+
+    bool IsLongValue(const QModelIndex& index) const;
+    bool NamesAnotherRoad(const StoredRow& as_read, const StoredRow& stored) const;
+    QMap<int, QVariant> RowAsShown(int row) const;
     Result<std::vector<StoredRow>, QString> ReadPageOrFail(const StoredRow* after, int offset) const;
+    Result<std::vector<StoredRow>, QString> ReadRangeOrFail(const StoredRow* from, const StoredRow* to) const;
+    Result<std::vector<StoredRow>, QString> RunReadOrFail(const QString& sql,
+                                                          const QVariantList& bound) const;
+    QStringList OrderColumns() const;
+    QVariantList OrderValues(const StoredRow& row) const;
+    Status RereadShownOrFail();
+    Status RefreshEveryRowOrFail();
+    void ReplaceRows(int first, int last, std::vector<StoredRow>& fresh);
     RowWrite RowNotAsRead(int row);
+    bool CheckFileBeforeWrite();
     void StoreRowAsWritten(int row, const StoredRow& identity);
     bool SameIdentity(const StoredRow& a, const StoredRow& b) const;
 
@@ -94,4 +117,5 @@ private:
     std::optional<QString> read_only_;  // decided at open
     std::optional<QString> gone_;       // once seen, for good
     QVariant change_counter_;
+    quint64 generation_ = 0;  // one more at each refresh
 };

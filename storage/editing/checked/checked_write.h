@@ -31,6 +31,8 @@ struct TableShape {
     QStringList columns;       // every column, in the table's order
     QVector<int> key_columns;  // the declared primary key; empty: rows are told apart by rowid
     QString rowid_name;        // the name rowid goes by here; empty: the table has none
+    int name_column = -1;      // the column that names the road; -1: the table has none
+    QVector<int> generated;    // columns the database computes: read, never written
 };
 
 // A row as last read: its rowid (null without one) and every column's value.
@@ -52,7 +54,8 @@ QString DriverText(const QSqlError& error);
 // Equal as stored: the same kind of value and the same value (NULL only equals NULL).
 bool SameStoredValue(const QVariant& a, const QVariant& b);
 
-// "SELECT rowid, * FROM t" (NULL in place of the rowid when the table has none).
+// "SELECT rowid, "a", "b", ... FROM t" (NULL in place of the rowid when the table has none):
+// every column by name, so that values and titles come from one list.
 QString SelectRowsSql(const TableShape& shape);
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
 

@@ -18,16 +18,17 @@
 // The end of one row's write.
 struct RowWrite {
     enum class Outcome {
-        Written,  // stored, and the grid shows what is stored
-        Busy,     // another program holds the file: nothing written, try again soon
-        Changed,  // another program changed the row since it was read: `stored` holds it now
-        Deleted,  // another program deleted the row
-        Failed,   // nothing written; `message` says why
+        Written,      // stored, and the grid shows what is stored
+        Busy,         // another program holds the file: nothing written, try again soon
+        Changed,      // another program changed the row since it was read: `stored` holds it now
+        AnotherRoad,  // the row's place now holds another road (a reused rowid or key): `stored`
+        Deleted,      // another program deleted the row
+        Failed,       // nothing written; `message` says why
     };
     Outcome outcome = Outcome::Written;
     QString message;              // Busy, Failed: what happened and what the user can do
     bool worth_retrying = false;  // Failed: may succeed later by itself (a full disk, a read error)
-    QVector<QVariant> stored;     // Changed: the row as stored now, by column
+    QVector<QVariant> stored;     // Changed, AnotherRoad: the row as stored now, by column
 };
 
 // What polling for other programs' work found.
@@ -61,15 +62,26 @@ public:
     [[nodiscard]] virtual RowWrite DeleteRowOrFail(int) { return {}; }
 
     // After Changed: the row now holds `stored` as read, and the user's edits stay (to be
-    // written again) or go. After Deleted: the user's row becomes a new row, or goes.
+    // written again) or go. After Deleted: the user's row becomes a new row, or goes. After
+    // AnotherRoad: the other road is shown below the user's row as stored, and the user's row
+    // becomes a new row (kept) or shows that road in its place (not kept).
     virtual void AcceptStoredRow(int, const RowWrite&, bool) {}
     // The columns the user edited: stored value beside the user's, one line each.
     virtual QString ConflictLines(int, const RowWrite&) const { return QString(); }
 
     // Polled while the grid is idle; cheap.
     virtual OutsideChange PollOutsideChanges() { return {}; }
-    // Reads the loaded rows again (only while no row has edits).
+    // After another program's change (only while no row has edits): reads again the rows the
+    // view shows (SetShownRows); the other loaded rows are read again when they are shown
+    // (RefreshIfStaleOrFail, as the view scrolls). A refresh costs the same with a million rows
+    // loaded as with six.
     virtual Status RefreshOrFail() { return std::nullopt; }
+    virtual Status RefreshIfStaleOrFail() { return std::nullopt; }
+    void SetShownRows(int first, int last)
+    {
+        shown_first_ = first;
+        shown_last_ = last;
+    }
 
     // The row's identity for the recovery journal: its key column ("rowid" for a SQLite table
     // without one) and that key's value as read; and each edited column's title with its value
@@ -81,12 +93,13 @@ public:
     };
     virtual PendingRow PendingEdits(int) const { return {}; }
 
-
     // Who hears the model's own messages: a typed value that did not fit its column and was not
     // taken, a later page that could not be read (the rows read so far stay).
     void SetTell(std::function<void(const QString&)> tell) { tell_ = std::move(tell); }
 
 protected:
+    int ShownFirst() const { return shown_first_; }
+    int ShownLast() const { return shown_last_; }
     void Tell(const QString& message) const
     {
         if (tell_)
@@ -95,4 +108,6 @@ protected:
 
 private:
     std::function<void(const QString&)> tell_;
+    int shown_first_ = 0;
+    int shown_last_ = 0;
 };

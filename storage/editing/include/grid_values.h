@@ -15,6 +15,15 @@ ColumnAffinity AffinityOfDeclaredType(const QString& declared_type);
 // How a grid shows a stored number: every digit it has, the system's separator, no grouping.
 QString GridNumberText(double value);
 
+// Values longer than this many characters are shown cut, with their length, and are not
+// edited in a cell: laying out or measuring a pasted note of hundreds of megabytes would stop
+// the window.
+constexpr int kShownChars = 200;
+constexpr int kEditableChars = 10000;
+
+// `text` as a cell or a box shows it: whole when short, else its start and its length.
+QString ShownText(const QString& text);
+
 // The value to store for `value` typed into column `column`, or the sentence that says
 // why it does not fit. Numbers are read in the system's locale, as the grid shows them; a
 // group separator is refused, never guessed. Empty text in a non-text column stores NULL.

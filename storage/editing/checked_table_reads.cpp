@@ -1,0 +1,202 @@
+// The grid's reads: pages in the stored order, and after another program's change only the
+// rows the view shows; the other loaded rows are read again when the view comes to them.
+
+#include "checked_table_model.h"
+
+#include "road_table_name.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// Rows read again beyond those shown, above and below: a short scroll needs no read.
+constexpr int kShownMargin = 16;
+
+QString Marks(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+// The columns of the stored order: rowid, or the primary key; none for a table with neither.
+QStringList CheckedTableModel::OrderColumns() const
+{
+    QStringList order;
+    if (!shape_.rowid_name.isEmpty()) {
+        order << QuotedName(shape_.rowid_name);
+        return order;
+    }
+    for (int column : shape_.key_columns)
+        order << QuotedName(shape_.columns[column]);
+    return order;
+}
+
+QVariantList CheckedTableModel::OrderValues(const StoredRow& row) const
+{
+    if (!shape_.rowid_name.isEmpty())
+        return {row.rowid};
+    QVariantList values;
+    for (int column : shape_.key_columns)
+        values << row.values.value(column);
+    return values;
+}
+
+Result<std::vector<StoredRow>, QString> CheckedTableModel::RunReadOrFail(const QString& sql,
+                                                                         const QVariantList& bound) const
+{
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(sql))
+        return ReadProblem(query.lastError());
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    if (!query.exec())
+        return ReadProblem(query.lastError());
+    std::vector<StoredRow> rows;
+    while (query.next())
+        rows.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
+    if (query.lastError().isValid())
+        return ReadProblem(query.lastError());
+    return rows;
+}
+
+// Pages follow the stored order and start after the last row read, so no read is left
+// open between pages. A table with neither rowid nor key can only count.
+Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadPageOrFail(const StoredRow* after,
+                                                                          int offset) const
+{
+    const QStringList order = OrderColumns();
+    QString sql = SelectRowsSql(shape_);
+    QVariantList bound;
+    if (after && !order.isEmpty()) {
+        bound = OrderValues(*after);
+        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(order.join(", "), Marks(int(order.size())));
+    }
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(", ");
+    sql += QStringLiteral(" LIMIT %1").arg(kPageRows);
+    if (order.isEmpty())
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    return RunReadOrFail(sql, bound);
+}
+
+// The rows from `from` through `to` in the stored order; no bound where one is missing.
+Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadRangeOrFail(const StoredRow* from,
+                                                                           const StoredRow* to) const
+{
+    const QStringList order = OrderColumns();
+    const QString columns = order.join(", ");
+    const QString marks = Marks(int(order.size()));
+    QStringList terms;
+    QVariantList bound;
+    if (from) {
+        terms << QStringLiteral("(%1) >= (%2)").arg(columns, marks);
+        bound << OrderValues(*from);
+    }
+    if (to) {
+        terms << QStringLiteral("(%1) <= (%2)").arg(columns, marks);
+        bound << OrderValues(*to);
+    }
+    QString sql = SelectRowsSql(shape_);
+    if (!terms.isEmpty())
+        sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return RunReadOrFail(sql + QStringLiteral(" ORDER BY ") + columns, bound);
+}
+
+Status CheckedTableModel::RefreshOrFail()
+{
+    ++generation_;
+    if (OrderColumns().isEmpty() || rows_.empty())
+        return RefreshEveryRowOrFail();
+    exhausted_ = false;  // rows another program added after the last one read come with the next fetch
+    return RereadShownOrFail();
+}
+
+Status CheckedTableModel::RefreshIfStaleOrFail()
+{
+    const int first = std::max(ShownFirst() - kShownMargin, 0);
+    const int last = std::min(ShownLast() + kShownMargin, rowCount() - 1);
+    for (int row = first; row <= last; ++row) {
+        if (rows_[size_t(row)].read_at < generation_ && !rows_[size_t(row)].is_new)
+            return RereadShownOrFail();
+    }
+    return std::nullopt;
+}
+
+// The stored rows shown, and a margin, read again by their place in the stored order. The same
+// rows get their new values in place (the view keeps its cell and scroll); rows another program
+// added or deleted among them make those rows anew.
+Status CheckedTableModel::RereadShownOrFail()
+{
+    int stored = int(rows_.size());
+    while (stored > 0 && rows_[size_t(stored) - 1].is_new)
+        --stored;
+    if (stored == 0)
+        return std::nullopt;
+    const int first = std::clamp(ShownFirst() - kShownMargin, 0, stored - 1);
+    const int last = std::clamp(ShownLast() + kShownMargin, first, stored - 1);
+    const bool to_end = last == stored - 1 && exhausted_;
+    auto read = ReadRangeOrFail(first == 0 ? nullptr : &rows_[size_t(first)].as_read,
+                                to_end ? nullptr : &rows_[size_t(last)].as_read);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return *problem;
+    std::vector<StoredRow>& fresh = std::get<std::vector<StoredRow>>(read);
+    bool same_rows = fresh.size() == size_t(last - first + 1);
+    for (size_t i = 0; same_rows && i < fresh.size(); ++i)
+        same_rows = SameIdentity(fresh[i], rows_[size_t(first) + i].as_read);
+    if (!same_rows) {
+        ReplaceRows(first, last, fresh);
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        rows_[size_t(first) + i] = GridRow{std::move(fresh[i]), {}, false, {}, generation_};
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    return std::nullopt;
+}
+
+void CheckedTableModel::ReplaceRows(int first, int last, std::vector<StoredRow>& fresh)
+{
+    beginRemoveRows(QModelIndex(), first, last);
+    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+    endRemoveRows();
+    if (fresh.empty())
+        return;
+    beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
+    std::vector<GridRow> rows;
+    rows.reserve(fresh.size());
+    for (StoredRow& row : fresh)
+        rows.push_back(GridRow{std::move(row), {}, false, {}, generation_});
+    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+// A table read by counting (neither rowid nor key) is read again whole; it is read-only.
+Status CheckedTableModel::RefreshEveryRowOrFail()
+{
+    std::vector<StoredRow> fresh;
+    bool exhausted = false;
+    while (!exhausted && (fresh.empty() || fresh.size() < rows_.size())) {
+        auto read = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()));
+        if (const auto* problem = std::get_if<QString>(&read))
+            return *problem;
+        std::vector<StoredRow>& page = std::get<std::vector<StoredRow>>(read);
+        exhausted = page.size() < size_t(kPageRows);
+        for (StoredRow& row : page)
+            fresh.push_back(std::move(row));
+    }
+    beginResetModel();
+    rows_.clear();
+    for (StoredRow& row : fresh)
+        rows_.push_back(GridRow{std::move(row), {}, false, {}, generation_});
+    exhausted_ = exhausted;
+    endResetModel();
+    return std::nullopt;
+}
