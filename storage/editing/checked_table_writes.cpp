@@ -55,6 +55,7 @@ RowWrite CheckedTableModel::RowNotAsRead(int row)
     if (stored) {
         write.outcome = RowWrite::Outcome::Changed;
         write.stored = stored->values;
+        write.stored_version = stored->version;
         SetUnwritten(row, QStringLiteral("其他程式在您編輯時修改了這一筆。"));
     } else {
         write.outcome = RowWrite::Outcome::Deleted;
@@ -85,6 +86,8 @@ RowWrite CheckedTableModel::WriteRow(int row)
             identity.values[edit.key()] = edit.value();
         if (target.is_new)
             identity.rowid = result.new_rowid;
+        for (auto key = result.new_key.begin(); key != result.new_key.end(); ++key)
+            identity.values[key.key()] = key.value();
         StoreRowAsWritten(row, identity);
         return {};
     }
@@ -133,6 +136,7 @@ void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool kee
         target.as_read = StoredRow{QVariant(), QVector<QVariant>(shape_.columns.size())};
     } else if (write.outcome == RowWrite::Outcome::Changed) {
         target.as_read.values = write.stored;
+        target.as_read.version = write.stored_version;
         if (!keep_mine)
             target.edits.clear();
     }

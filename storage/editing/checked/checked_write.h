@@ -1,6 +1,7 @@
 #pragma once
 // Writes of one grid row that land only where the user meant them: each update and delete
-// checks, in its own transaction, that the row still holds every value the grid last read.
+// checks, in its own transaction, that the row still holds every value the grid last read (or,
+// where the database keeps a version of each row, the version read).
 // The SQL that differs between database kinds sits in each kind's SqlDialect. Qt Core + Sql only.
 
 #include "storage_result.h"
@@ -31,12 +32,18 @@ struct TableShape {
     QStringList columns;       // every column, in the table's order
     QVector<int> key_columns;  // the declared primary key; empty: rows are told apart by rowid
     QString rowid_name;        // the name rowid goes by here; empty: the table has none
+    // An expression the database changes on every write of a row (PostgreSQL: xmin::text); set: a
+    // row matches by its identity and this version, not by every value, since some values
+    // (microseconds, long numerics) do not survive the trip through Qt unchanged.
+    QString row_version{};
 };
 
-// A row as last read: its rowid (null without one) and every column's value.
+// A row as last read: its rowid (null without one), every column's value and its version
+// (null where the shape has none).
 struct StoredRow {
     QVariant rowid;
     QVector<QVariant> values;
+    QVariant version{};
 };
 
 struct WriteResult {
@@ -44,6 +51,8 @@ struct WriteResult {
     Kind kind = Kind::Done;
     QSqlError error;     // Error
     QVariant new_rowid;  // Done, for an insert
+    // Done, for an insert into a table without rowid: its key as stored (perhaps the database's default)
+    QMap<int, QVariant> new_key{};
 };
 
 // What the database itself said of `error`, or Qt's words when it said nothing.
@@ -52,7 +61,7 @@ QString DriverText(const QSqlError& error);
 // Equal as stored: the same kind of value and the same value (NULL only equals NULL).
 bool SameStoredValue(const QVariant& a, const QVariant& b);
 
-// "SELECT rowid, * FROM t" (NULL in place of the rowid when the table has none).
+// "SELECT rowid, version, * FROM t" (NULL in place of a rowid or version the table has none of).
 QString SelectRowsSql(const TableShape& shape);
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
 

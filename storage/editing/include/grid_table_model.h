@@ -28,6 +28,7 @@ struct RowWrite {
     QString message;              // Busy, Failed: what happened and what the user can do
     bool worth_retrying = false;  // Failed: may succeed later by itself (a full disk, a read error)
     QVector<QVariant> stored;     // Changed: the row as stored now, by column
+    QVariant stored_version{};    // Changed: that row's version, where the database keeps one
 };
 
 // What polling for other programs' work found.
@@ -80,7 +81,6 @@ public:
         QVector<std::pair<QString, QVariant>> edits;
     };
     virtual PendingRow PendingEdits(int) const { return {}; }
-
 
     // Who hears the model's own messages: a typed value that did not fit its column and was not
     // taken, a later page that could not be read (the rows read so far stay).
