@@ -66,6 +66,26 @@ inline QStringList TableLines(const QString& database, const QString& order)
     return lines;
 }
 
+// The first value `sql` gives on `database`, as text ("∅" for NULL): what the server holds,
+// without Qt's conversions in between when `sql` casts to text.
+inline QString Scalar(const QString& database, const QString& sql)
+{
+    QString value;
+    const QString name = QStringLiteral("scalar-") + database;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(QStringLiteral("host=%1;port=5432;dbname=%2").arg(ServerDirectory(), database));
+        db.open();
+        QSqlQuery query(sql, db);
+        if (query.next())
+            value = query.isNull(0) ? QStringLiteral("∅") : query.value(0).toString();
+        else
+            value = query.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
 // pg_server.sh halt|resume: the server stopped and started again on the same data.
 inline bool Server(const QString& command)
 {

@@ -77,6 +77,8 @@ private slots:
     void rowLockedByAnotherUserIsRetriedNotLost();
     void serverStoppedAndRestartedMidEditLosesNothing();
     void rightsMissingMakeTheGridReadOnly();
+    void newRowGetsItsKeyFromTheServerOrSaysWhoMustGiveOne();
+    void valuesQtCannotCarryExactlyAreNoConflict();
 };
 
 void TestServerTableModel::twoUsersOnOneRowEndWithOneValueAndOneToldOfIt()
@@ -178,6 +180,82 @@ void TestServerTableModel::rightsMissingMakeTheGridReadOnly()
     QVERIFY(reason);
     QVERIFY2(reason->contains("沒有修改資料表「1」的權限"), qPrintable(*reason));
     QVERIFY(!(desk.model->flags(desk.model->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+// A converted table numbers a new row itself; a key without a default is named, the row kept.
+void TestServerTableModel::newRowGetsItsKeyFromTheServerOrSaysWhoMustGiveOne()
+{
+    Desk desk(SampleOnServer("added"), "adder");
+    QVERIFY(desk.model->AppendNewRow());
+    const int added = desk.model->rowCount() - 1;
+    QVERIFY(desk.Type(added, "roadname", "新生路"));
+    const RowWrite inserted = desk.model->WriteRow(added);
+    QVERIFY2(inserted.outcome == RowWrite::Outcome::Written, qPrintable(inserted.message));
+    QCOMPARE(desk.Shown(added, "road_order").toInt(), 7);  // after the six copied rows
+    QVERIFY(desk.Type(added, "vw", "12"));                 // the new row is found again by its key
+    QCOMPARE(desk.model->WriteRow(added).outcome, RowWrite::Outcome::Written);
+    QCOMPARE(
+        Scalar("added", "SELECT concat_ws('|', roadname, vw, road_order) FROM \"1\" WHERE road_order > 6"),
+        QString("新生路|12|7"));
+
+    const QString uri = NewDatabase("nodefault");
+    Exec("nodefault", {"CREATE TABLE \"1\" (id integer PRIMARY KEY, roadname text NOT NULL, vw real)",
+                       "INSERT INTO \"1\" VALUES (1, '中山路', 40)"});
+    Desk own(uri, "owner");
+    QVERIFY(own.model->AppendNewRow());
+    QVERIFY(own.Type(1, "vw", "5"));
+    const RowWrite refused = own.model->WriteRow(1);
+    QCOMPARE(refused.outcome, RowWrite::Outcome::Failed);
+    QVERIFY2(refused.message.contains("欄位「id」沒有預設值") && refused.message.contains("管理者"),
+             qPrintable(refused.message));
+    QVERIFY2(!refused.message.contains("null value"), qPrintable(refused.message));
+    QVERIFY(own.model->RowHasEdits(1));
+    QCOMPARE(own.Shown(1, "vw").toDouble(), 5.0);
+    QVERIFY(own.Type(1, "id", "2"));
+    const RowWrite empty = own.model->WriteRow(1);
+    QVERIFY2(empty.message.contains("欄位「roadname」不可空白"), qPrintable(empty.message));
+    QVERIFY(own.Type(1, "roadname", "中正路"));
+    QCOMPARE(own.model->WriteRow(1).outcome, RowWrite::Outcome::Written);
+    QCOMPARE(TableLines("nodefault", "id"), QStringList({"1|中山路|40", "2|中正路|5"}));
+}
+
+// Microseconds and a numeric longer than a double change on their way through Qt: the rows are
+// still written, and another user's change that Qt cannot even see is still a conflict.
+void TestServerTableModel::valuesQtCannotCarryExactlyAreNoConflict()
+{
+    const QString uri = NewDatabase("precise");
+    Exec("precise",
+         {"CREATE TABLE \"1\" (id int PRIMARY KEY, roadname text, seen timestamptz, opens time, "
+          "length numeric(40,20))",
+          "INSERT INTO \"1\" SELECT i, '路' || i, '2024-05-06 07:08:09.123456+08', '12:34:56.789012', "
+          "12345678901234567890.12345678901234567891 FROM generate_series(1, 3) i"});
+    const QString exact =
+        "SELECT string_agg(concat_ws('|', roadname, seen AT TIME ZONE 'UTC', opens, length), "
+        "';' ORDER BY id) FROM \"1\" WHERE id = %1";
+    Desk desk(uri, "precise");
+    QVERIFY(desk.Type(0, "roadname", "甲"));
+    const RowWrite written = desk.model->WriteRow(0);
+    QVERIFY2(written.outcome == RowWrite::Outcome::Written, qPrintable(written.message));
+    QCOMPARE(
+        Scalar("precise", exact.arg(1)),
+        QString("甲|2024-05-05 23:08:09.123456|12:34:56.789012|12345678901234567890.12345678901234567891"));
+    QVERIFY(desk.Type(0, "roadname", "乙"));  // the row as read back after its write
+    QCOMPARE(desk.model->WriteRow(0).outcome, RowWrite::Outcome::Written);
+
+    Exec("precise", {"UPDATE \"1\" SET seen = seen + interval '1 microsecond' WHERE id = 2",
+                     "DELETE FROM \"1\" WHERE id = 3"});
+    QVERIFY(desk.Type(1, "roadname", "丙"));
+    const RowWrite told = desk.model->WriteRow(1);
+    QCOMPARE(told.outcome, RowWrite::Outcome::Changed);
+    QVERIFY(desk.Type(2, "roadname", "丁"));
+    QCOMPARE(desk.model->WriteRow(2).outcome, RowWrite::Outcome::Deleted);
+    desk.model->AcceptStoredRow(1, told, true);  // kept after being told: written over what was seen
+    QCOMPARE(desk.model->WriteRow(1).outcome, RowWrite::Outcome::Written);
+    QCOMPARE(
+        Scalar("precise", exact.arg(2)),
+        QString("丙|2024-05-05 23:08:09.123457|12:34:56.789012|12345678901234567890.12345678901234567891"));
+    QCOMPARE(desk.model->DeleteRowOrFail(0).outcome, RowWrite::Outcome::Written);
+    QCOMPARE(Scalar("precise", "SELECT string_agg(id::text, ',' ORDER BY id) FROM \"1\""), QString("2"));
 }
 
 QTEST_GUILESS_MAIN(TestServerTableModel)

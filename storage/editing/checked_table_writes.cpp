@@ -80,8 +80,10 @@ RowWrite CheckedTableModel::RowNotAsRead(int row)
     } else if (NamesAnotherRoad(as_read, *stored)) {
         write.outcome = RowWrite::Outcome::AnotherRoad;
         write.stored = stored->values;
+        write.stored_version = stored->version;
         SetUnwritten(row, QStringLiteral("其他程式在您編輯時把這一筆換成了另一條道路。"));
-    } else if (SameRow(as_read, *stored)) {
+    } else if (!shape_.row_version.isEmpty() ? SameStoredValue(as_read.version, stored->version)
+                                             : SameRow(as_read, *stored)) {
         write.outcome = RowWrite::Outcome::Failed;
         write.message = QStringLiteral(
                             "資料庫略過了第 %1 筆的寫入，也沒有說明原因（可能是資料表的觸發程序）。"
@@ -91,6 +93,7 @@ RowWrite CheckedTableModel::RowNotAsRead(int row)
     } else {
         write.outcome = RowWrite::Outcome::Changed;
         write.stored = stored->values;
+        write.stored_version = stored->version;
         SetUnwritten(row, QStringLiteral("其他程式在您編輯時修改了這一筆。"));
     }
     return write;
@@ -131,6 +134,8 @@ RowWrite CheckedTableModel::WriteRow(int row)
         if (target.is_new)
             identity.rowid = result.new_rowid;
         NoteOwnWrite();
+        for (auto key = result.new_key.begin(); key != result.new_key.end(); ++key)
+            identity.values[key.key()] = key.value();
         StoreRowAsWritten(row, identity);
         return {};
     }
@@ -189,6 +194,7 @@ void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool kee
         // The other road keeps its place in the file and is shown as stored, below the user's.
         GridRow other{target.as_read, {}, false, {}, generation_};
         other.as_read.values = write.stored;
+        other.as_read.version = write.stored_version;
         if (keep_mine) {
             target.edits = RowAsShown(row);
             target.is_new = true;
@@ -201,6 +207,7 @@ void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool kee
         }
     } else if (write.outcome == RowWrite::Outcome::Changed) {
         target.as_read.values = write.stored;
+        target.as_read.version = write.stored_version;
         if (!keep_mine)
             target.edits.clear();
     }

@@ -7,7 +7,8 @@
 
 namespace {
 
-// "rowid = ? AND "a" IS NOT DISTINCT FROM ? AND ..."; the values to bind, in order.
+// "rowid = ? AND "a" IS NOT DISTINCT FROM ? AND ..."; the values to bind, in order. With a row
+// version: the key's columns and "version = ?" instead of every column.
 QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const StoredRow& as_read,
                    QVariantList& bound)
 {
@@ -16,9 +17,16 @@ QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const Sto
         terms << QuotedName(shape.rowid_name) + QStringLiteral(" = ?");
         bound << as_read.rowid;
     }
+    const bool by_version = !shape.row_version.isEmpty();
     for (int column = 0; column < shape.columns.size(); ++column) {
+        if (by_version && !shape.key_columns.contains(column))
+            continue;
         terms << QStringLiteral("%1 %2 ?").arg(QuotedName(shape.columns[column]), dialect.same_value);
         bound << as_read.values.value(column);
+    }
+    if (by_version) {
+        terms << shape.row_version + QStringLiteral(" = ?");
+        bound << as_read.version;
     }
     return terms.join(QStringLiteral(" AND "));
 }
@@ -35,9 +43,10 @@ bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
 // One statement in its own write transaction; `expect_one` rolls back unless exactly one
 // row changed. `wants_rowid` asks for the inserted row's rowid: only where there is one, since
 // QPSQL asks the server for lastval(), whose error would abort the transaction and turn its
-// COMMIT into a silent rollback.
+// COMMIT into a silent rollback. `returned` names the columns the statement returns, in order.
 WriteResult InTransaction(const QSqlDatabase& db, const SqlDialect& dialect, const QString& sql,
-                          const QVariantList& bound, bool expect_one, bool wants_rowid = false)
+                          const QVariantList& bound, bool expect_one, bool wants_rowid = false,
+                          const QVector<int>& returned = {})
 {
     WriteResult result;
     QSqlQuery begin(db);
@@ -51,6 +60,10 @@ WriteResult InTransaction(const QSqlDatabase& db, const SqlDialect& dialect, con
             result.kind = WriteResult::Kind::RowNotAsRead;
         else if (wants_rowid)
             result.new_rowid = statement.lastInsertId();
+        else if (!returned.isEmpty() && statement.next()) {
+            for (int i = 0; i < returned.size(); ++i)
+                result.new_key[returned[i]] = statement.value(i);
+        }
     }
     QSqlQuery end(db);
     if (result.kind == WriteResult::Kind::Done && end.exec(QStringLiteral("COMMIT")))
@@ -78,7 +91,8 @@ bool SameStoredValue(const QVariant& a, const QVariant& b)
 
 QString SelectRowsSql(const TableShape& shape)
 {
-    QStringList selected{shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name)};
+    QStringList selected{shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name),
+                         shape.row_version.isEmpty() ? QStringLiteral("NULL") : shape.row_version};
     for (const QString& column : shape.columns)
         selected << QuotedName(column);
     return QStringLiteral("SELECT %1 FROM %2")
@@ -89,9 +103,10 @@ StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)
 {
     StoredRow row;
     row.rowid = query.value(0);
+    row.version = query.value(1);
     row.values.reserve(column_count);
     for (int column = 0; column < column_count; ++column)
-        row.values << query.value(column + 1);
+        row.values << query.value(column + 2);
     return row;
 }
 
@@ -129,11 +144,19 @@ WriteResult InsertRow(const QSqlDatabase& db, const SqlDialect& dialect, const T
         marks << QStringLiteral("?");
         bound << value.value();
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(shape.table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(QuotedName(shape.table), names.join(", "), marks.join(", "));
-    return InTransaction(db, dialect, sql, bound, false, !shape.rowid_name.isEmpty());
+    QString sql = names.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(shape.table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QuotedName(shape.table), names.join(", "), marks.join(", "));
+    if (!shape.rowid_name.isEmpty())
+        return InTransaction(db, dialect, sql, bound, false, true);
+    // Without rowid the key tells the new row, and the database may have given it (a default).
+    QStringList key;
+    for (int column : shape.key_columns)
+        key << QuotedName(shape.columns[column]);
+    if (!key.isEmpty())
+        sql += QStringLiteral(" RETURNING ") + key.join(", ");
+    return InTransaction(db, dialect, sql, bound, false, false, shape.key_columns);
 }
 
 Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDatabase& db,

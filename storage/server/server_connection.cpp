@@ -6,10 +6,13 @@
 
 #include <libpq-fe.h>
 
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,8 +20,19 @@
 namespace {
 
 const QString kDriver = QStringLiteral("QPSQL");
-// libpq waits for an unreachable host as long as the network does; a window must not.
-const char* const kDefaultConnectTimeout = "10";
+// libpq waits for an unreachable or silent host as long as the network does; a window must not.
+// Unless the URI or a PG* variable says otherwise: the connect ends after 10 s, and a server that
+// vanishes mid-statement is noticed by keepalives (after 30 s of silence, 3 probes 10 s apart) or
+// by sent data unacknowledged for 60 s. Unix sockets ignore all but the first.
+const std::pair<const char*, const char*> kNetworkLimits[] = {{"connect_timeout", "10"},
+                                                              {"keepalives_idle", "30"},
+                                                              {"keepalives_interval", "10"},
+                                                              {"keepalives_count", "3"},
+                                                              {"tcp_user_timeout", "60000"}};
+// Another session's lock (an open ALTER TABLE) would hold a statement without end; a limit the
+// server's administrator set stays.
+const char* const kLockLimit =
+    "SELECT set_config('lock_timeout', '10s', false) WHERE current_setting('lock_timeout') = '0'";
 
 using Keywords = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -136,11 +150,19 @@ QString Effective(const Keywords& keywords, const char* name)
     return QString::fromUtf8(value);
 }
 
+Keywords WithNetworkLimits(Keywords keywords)
+{
+    for (const auto& [name, value] : kNetworkLimits) {
+        if (Effective(keywords, name).isEmpty())
+            keywords.emplace_back(name, value);
+    }
+    return keywords;
+}
+
 // QPSQL appends its connect options to the conninfo string after turning every ';' into a space.
 Result<QString> ConnectOptionsOrFail(const Keywords& keywords)
 {
     QStringList options;
-    bool has_timeout = false;
     for (const auto& [key, value] : keywords) {
         if (value.contains(';'))
             return StorageError{QStringLiteral("PostgreSQL 位址的「%1」含有分號，無法傳給驅動程式。")
@@ -149,10 +171,7 @@ Result<QString> ConnectOptionsOrFail(const Keywords& keywords)
         quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('\''), QLatin1String("\\'"));
         options << QStringLiteral("%1='%2'").arg(QString::fromUtf8(key), quoted);
-        has_timeout = has_timeout || key == "connect_timeout";
     }
-    if (!has_timeout)
-        options << QStringLiteral("connect_timeout=%1").arg(QLatin1String(kDefaultConnectTimeout));
     return options.join(QLatin1Char(';'));
 }
 
@@ -177,8 +196,16 @@ QString FirstLine(const QString& text)
     return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-// QPSQL keeps only libpq's text; libpq itself tells an unreachable server from a refusal.
-QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_text)
+// libpq gave up waiting: its deadline is counted in whole seconds, and at least 2.
+bool RanOutOfTime(const Keywords& keywords, qint64 waited_ms)
+{
+    const int timeout = Effective(keywords, "connect_timeout").toInt();
+    return timeout > 0 && waited_ms >= (std::max(timeout, 2) - 1) * qint64(1000);
+}
+
+// QPSQL keeps only libpq's text; libpq itself tells an unreachable server from a refusal, asked
+// with the same time limit, and not at all when the connect already ran out of time.
+QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_text, bool timed_out)
 {
     std::vector<const char*> names, values;
     for (const auto& [key, value] : keywords) {
@@ -189,7 +216,7 @@ QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_t
     values.push_back(nullptr);
     const QString where = Describe(keywords);
     const QString detail = FirstLine(driver_text);
-    if (LoadLibpq()->ping_params(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+    if (timed_out || LoadLibpq()->ping_params(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
         return QStringLiteral(
                    "無法連上 %1：伺服器沒有回應；請確認主機名稱、連接埠，以及伺服器正在執行（%2）。")
             .arg(where, detail);
@@ -218,7 +245,7 @@ BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QStrin
     const auto parsed = ParseUriOrFail(uri);
     if (const auto* error = std::get_if<StorageError>(&parsed))
         return *error;
-    const Keywords& keywords = std::get<Keywords>(parsed);
+    const Keywords keywords = WithNetworkLimits(std::get<Keywords>(parsed));
     const auto options = ConnectOptionsOrFail(keywords);
     if (const auto* error = std::get_if<StorageError>(&options))
         return *error;
@@ -234,8 +261,13 @@ BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QStrin
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_name);
         db.setConnectOptions(std::get<QString>(options));
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open())
-            failure = DescribeConnectFailure(keywords, db.lastError().databaseText());
+            failure = DescribeConnectFailure(keywords, db.lastError().databaseText(),
+                                             RanOutOfTime(keywords, waited.elapsed()));
+        else
+            QSqlQuery(db).exec(QLatin1String(kLockLimit));
     }
     if (failure.isEmpty())
         return std::nullopt;
@@ -246,6 +278,11 @@ BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QStrin
 QString DescribeServerError(const QString& uri, const QSqlError& error)
 {
     const QString said = FirstLine(DriverText(error));
+    if (error.nativeErrorCode() == QLatin1String("55P03"))  // lock_not_available
+        return QStringLiteral(
+                   "%1的資料表「1」被另一個連線鎖住，等候後仍未釋放；請稍後再試，"
+                   "或請資料庫管理者查看是哪個連線鎖住了它（伺服器的訊息：%2）。")
+            .arg(DescribeServerLocation(uri), said);
     return QStringLiteral("讀寫 %1 的資料表「1」時發生錯誤（伺服器的訊息：%2）。")
         .arg(DescribeServerLocation(uri), said);
 }

@@ -30,12 +30,14 @@ private:
     [[nodiscard]] bool ReconnectedOrFine();
     void Listen();
     RowWrite ConnectionLost(int row);
+    std::optional<QString> EmptyColumnMessage(int row) const;
 
     QString uri_;
     bool connection_lost_ = false;
     QElapsedTimer last_attempt_;      // to reopen the connection
     bool last_attempt_slow_ = false;  // it ran into the connect timeout
     qint64 notifications_ = 0;        // commits announced by the table's trigger
+    QVector<int> needs_value_;        // columns NOT NULL without a default
 };
 
 const SqlDialect& PostgresDialect();

@@ -1,6 +1,7 @@
 #pragma once
 // Writes of one grid row that land only where the user meant them: each update and delete
-// checks, in its own transaction, that the row still holds every value the grid last read.
+// checks, in its own transaction, that the row still holds every value the grid last read (or,
+// where the database keeps a version of each row, the version read).
 // The SQL that differs between database kinds sits in each kind's SqlDialect. Qt Core + Sql only.
 
 #include "storage_result.h"
@@ -33,12 +34,18 @@ struct TableShape {
     QString rowid_name;        // the name rowid goes by here; empty: the table has none
     int name_column = -1;      // the column that names the road; -1: the table has none
     QVector<int> generated;    // columns the database computes: read, never written
+    // An expression the database changes on every write of a row (PostgreSQL: xmin::text); set: a
+    // row matches by its identity and this version, not by every value, since some values
+    // (microseconds, long numerics) do not survive the trip through Qt unchanged.
+    QString row_version{};
 };
 
-// A row as last read: its rowid (null without one) and every column's value.
+// A row as last read: its rowid (null without one), every column's value and its version
+// (null where the shape has none).
 struct StoredRow {
     QVariant rowid;
     QVector<QVariant> values;
+    QVariant version{};
 };
 
 struct WriteResult {
@@ -46,6 +53,8 @@ struct WriteResult {
     Kind kind = Kind::Done;
     QSqlError error;     // Error
     QVariant new_rowid;  // Done, for an insert
+    // Done, for an insert into a table without rowid: its key as stored (perhaps the database's default)
+    QMap<int, QVariant> new_key{};
 };
 
 // What the database itself said of `error`, or Qt's words when it said nothing.
@@ -54,8 +63,8 @@ QString DriverText(const QSqlError& error);
 // Equal as stored: the same kind of value and the same value (NULL only equals NULL).
 bool SameStoredValue(const QVariant& a, const QVariant& b);
 
-// "SELECT rowid, "a", "b", ... FROM t" (NULL in place of the rowid when the table has none):
-// every column by name, so that values and titles come from one list.
+// "SELECT rowid, version, "a", "b", ... FROM t" (NULL in place of a rowid or version the table
+// has none of): every column by name, so that values and titles come from one list.
 QString SelectRowsSql(const TableShape& shape);
 StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
 

@@ -29,6 +29,7 @@ struct RowWrite {
     QString message;              // Busy, Failed: what happened and what the user can do
     bool worth_retrying = false;  // Failed: may succeed later by itself (a full disk, a read error)
     QVector<QVariant> stored;     // Changed, AnotherRoad: the row as stored now, by column
+    QVariant stored_version{};    // Changed: that row's version, where the database keeps one
 };
 
 // What polling for other programs' work found.
