@@ -73,6 +73,7 @@ class TestServerTableModel : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(ServerIsUp(), "no test server: ctest starts it (pg_server_start)"); }
     void twoUsersOnOneRowEndWithOneValueAndOneToldOfIt();
+    void reusedKeyIsAnotherRoad();
     void otherUsersCommitsAppearWithinASecond();
     void rowLockedByAnotherUserIsRetriedNotLost();
     void serverStoppedAndRestartedMidEditLosesNothing();
@@ -100,6 +101,24 @@ void TestServerTableModel::twoUsersOnOneRowEndWithOneValueAndOneToldOfIt()
     QCOMPARE(second.model->WriteRow(0).outcome, RowWrite::Outcome::Written);
     QCOMPARE(StoredVw("twousers", 1), QString("42"));
     QCOMPARE(second.Shown(0, "vw").toDouble(), 42.0);
+}
+
+// Another user deletes the road and gives its order key to a new one while this user types in
+// it: nothing is written onto the new road.
+void TestServerTableModel::reusedKeyIsAnotherRoad()
+{
+    const QString uri = SampleOnServer("reused");
+    Desk desk(uri, "reuser");
+    QVERIFY(desk.Type(0, "vw", "41"));
+    Exec("reused", {"DELETE FROM \"1\" WHERE road_order = 1",
+                    "INSERT INTO \"1\" (road_order, roadname, vw) VALUES (1, '新路', 10)"});
+    const QStringList before = TableLines("reused", "road_order");
+    const RowWrite write = desk.model->WriteRow(0);
+    QCOMPARE(write.outcome, RowWrite::Outcome::AnotherRoad);
+    QCOMPARE(TableLines("reused", "road_order"), before);
+    desk.model->AcceptStoredRow(0, write, false);
+    QCOMPARE(desk.Shown(0, "roadname").toString(), QString("新路"));
+    QVERIFY(!desk.model->HasEdits());
 }
 
 void TestServerTableModel::otherUsersCommitsAppearWithinASecond()
