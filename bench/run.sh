@@ -30,7 +30,7 @@ CORE=$BUILD/bench/bench_core
 BASE_SQL=$BUILD/bench/bench_baseline_sql
 BASE_SQL_GUI=$BUILD/bench/bench_baseline_sql_gui
 BASE_WINDOW=$BUILD/bench/bench_baseline_window
-for program in "$CLI" "$WINDOW" "$CORE" "$BASE_SQL" "$BASE_SQL_GUI" "$BASE_WINDOW" "$BUILD/libexec/roadfinder/roadfinder-mdb-reader"; do
+for program in "$CLI" "$WINDOW" "$CORE" "$BUILD/bench/bench_refresh" "$BASE_SQL" "$BASE_SQL_GUI" "$BASE_WINDOW" "$BUILD/libexec/roadfinder/roadfinder-mdb-reader"; do
     [[ -x $program ]] || { echo "run.sh: $program is not built (target roadfinder_bench_all)" >&2; exit 1; }
 done
 for tool in hyperfine sqlite3 /usr/bin/time; do
@@ -227,6 +227,24 @@ bench_grid_idle() {
     }')")
 }
 
+# The grid's refresh after another program's change, with every row of the 1,000,000-row file
+# loaded (scrolled through), against the six-row file: the median of many refreshes in one process.
+bench_grid_refresh() {
+    echo "grid: refresh with 1,000,000 rows loaded" >&2
+    local big six
+    big=$("$BUILD/bench/bench_refresh" "$WORK/big.db" 300 2>/dev/null) || big=
+    six=$("$BUILD/bench/bench_refresh" "$WORK/six.db" 300 2>/dev/null) || six=
+    if [[ -z $big || -z $six ]]; then
+        row "grid: refresh after another program's change, 1,000,000 rows loaded vs 6" "failed" "—" "—" "≤ 1.1" "no"
+        return
+    fi
+    ROWS+=("$(awk -v b="$big" -v s="$six" 'BEGIN {
+        r = b / s
+        printf "| grid: refresh after another program'"'"'s change, 1,000,000 rows loaded vs 6 | %.1f µs | %.1f µs | %.2f | ≤ 1.1 | %s |",
+            b, s, r, (r <= 1.1 ? "yes" : "no")
+    }')")
+}
+
 main() {
     echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
     make_sqlite_fixtures
@@ -243,6 +261,7 @@ main() {
     time_row "window, SQLite 1,000,000 rows vs 6" \
         "'$WINDOW' --db '$WORK/big.db'" "'$WINDOW' --db '$WORK/six.db'" 1.1
     bench_grid_idle
+    bench_grid_refresh
     if [[ -n $BIG_MDB ]]; then
         time_row "CLI \`route\`, Access 200,000 rows vs 6" \
             "'$CLI' --db '$BIG_MDB' $route" "'$CLI' --db '$SMALL_MDB' $route" 1.1

@@ -41,6 +41,9 @@ mkdir "$work/empty" && cd "$work/empty" || exit 1
 # A folder without db2.mdb: road names come from --db only, and nothing is printed without it.
 Expect "batch convert destinations matrix paths roads route" ""
 Expect "matrix" m
+Expect "--criterion --db --help --json --picture --version" route 中山路 -
+Expect "--db --help --json --version" --db "$db" roads -
+Expect "--db --help --version" batch -
 Expect "--criterion" --db "$db" route 中山路 仁愛路 --cr
 Expect "1 2 3 length time traffic" route 中山路 仁愛路 --criterion ""
 Expect "中山路 中正路 仁愛路 忠孝路 民權路 民生路" --db "$db" route ""

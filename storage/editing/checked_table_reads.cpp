@@ -11,9 +11,6 @@
 
 namespace {
 
-// Rows read again beyond those shown, above and below: a short scroll needs no read.
-constexpr int kShownMargin = 16;
-
 QString Marks(int count)
 {
     QStringList marks;
@@ -121,8 +118,8 @@ Status CheckedTableModel::RefreshOrFail()
 
 Status CheckedTableModel::RefreshIfStaleOrFail()
 {
-    const int first = std::max(ShownFirst() - kShownMargin, 0);
-    const int last = std::min(ShownLast() + kShownMargin, rowCount() - 1);
+    const int first = std::max(ShownFirst(), 0);
+    const int last = std::min(ShownLast(), rowCount() - 1);
     for (int row = first; row <= last; ++row) {
         if (rows_[size_t(row)].read_at < generation_ && !rows_[size_t(row)].is_new)
             return RereadShownOrFail();
@@ -130,7 +127,7 @@ Status CheckedTableModel::RefreshIfStaleOrFail()
     return std::nullopt;
 }
 
-// The stored rows shown, and a margin, read again by their place in the stored order. The same
+// The stored rows shown read again by their place in the stored order. The same
 // rows get their new values in place (the view keeps its cell and scroll); rows another program
 // added or deleted among them make those rows anew.
 Status CheckedTableModel::RereadShownOrFail()
@@ -140,8 +137,8 @@ Status CheckedTableModel::RereadShownOrFail()
         --stored;
     if (stored == 0)
         return std::nullopt;
-    const int first = std::clamp(ShownFirst() - kShownMargin, 0, stored - 1);
-    const int last = std::clamp(ShownLast() + kShownMargin, first, stored - 1);
+    const int first = std::clamp(ShownFirst(), 0, stored - 1);
+    const int last = std::clamp(ShownLast(), first, stored - 1);
     const bool to_end = last == stored - 1 && exhausted_;
     auto read = ReadRangeOrFail(first == 0 ? nullptr : &rows_[size_t(first)].as_read,
                                 to_end ? nullptr : &rows_[size_t(last)].as_read);
