@@ -475,6 +475,27 @@ private slots:
         QVERIFY(session->form->close());
     }
 
+    // A note of many megabytes pasted into an extra column: shown cut, measured cut, and the
+    // grid goes on taking keys and writing the other cells.
+    void hugeNoteKeepsTheGridWorking()
+    {
+        const QString path = CopySample();
+        QCOMPARE(fixture::Sqlite3(path, "ALTER TABLE \"1\" ADD COLUMN note TEXT;"
+                                        "UPDATE \"1\" SET note = printf('%.*c', 30000000, 'x') WHERE rowid = 1;"),
+                 QString());
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        QVERIFY(Cell(view, 0, "note").data().toString().size() < 400);
+        QVERIFY(view->horizontalHeader()->sectionSize(Cell(view, 0, "note").column()) < view->width());
+        QLineEdit* editor = EditCell(view, Cell(view, 0, "vw"), QStringLiteral("41"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(fixture::Sqlite3(path, "SELECT vw, length(note) FROM \"1\" WHERE rowid = 1;"),
+                 QStringLiteral("41.0|30000000"));
+        QVERIFY(session->form->close());
+    }
+
     // On a screen smaller than the window the cell that becomes current is scrolled into view
     // of the window's scroll bars, not only of the grid's.
     void currentCellInViewOnSmallScreen()
