@@ -480,8 +480,9 @@ private slots:
     void hugeNoteKeepsTheGridWorking()
     {
         const QString path = CopySample();
-        QCOMPARE(fixture::Sqlite3(path, "ALTER TABLE \"1\" ADD COLUMN note TEXT;"
-                                        "UPDATE \"1\" SET note = printf('%.*c', 30000000, 'x') WHERE rowid = 1;"),
+        QCOMPARE(fixture::Sqlite3(path,
+                                  "ALTER TABLE \"1\" ADD COLUMN note TEXT;"
+                                  "UPDATE \"1\" SET note = printf('%.*c', 30000000, 'x') WHERE rowid = 1;"),
                  QString());
         auto session = Start(path);
         QVERIFY(session);
