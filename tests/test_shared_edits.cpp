@@ -198,6 +198,41 @@ private slots:
         QCOMPARE(fixture::TableText(path, "vw, length(note)"), QStringLiteral("1|12.0|3000000"));
     }
 
+    // Tables of 2,000 columns, the most SQLite allows: with a key, shown and edited; with only a
+    // rowid (which one read cannot carry beside 2,000 columns), shown and said to be read-only.
+    void twoThousandColumns()
+    {
+        for (const bool keyed : {true, false}) {
+            const QString path = NewPath();
+            QStringList columns{
+                keyed ? QStringLiteral("roadname TEXT PRIMARY KEY") : QStringLiteral("roadname TEXT"),
+                QStringLiteral("vw REAL")};
+            for (int column = 0; column < 1998; ++column)
+                columns << QStringLiteral("c%1 INTEGER").arg(column);
+            fixture::Query(
+                path, QStringLiteral("CREATE TABLE \"1\" (%1)%2; INSERT INTO \"1\" (roadname, vw, c1997) "
+                                     "VALUES ('甲路', 10, 7)")
+                          .arg(columns.join(QStringLiteral(", ")),
+                               keyed ? QStringLiteral(" WITHOUT ROWID") : QString()));
+            Connection c(path, QStringLiteral("m"));
+            SqliteTableModel model(nullptr, c.db());
+            const Status opened = model.SelectRoadTableOrFail();
+            QVERIFY2(!opened, qPrintable(opened.value_or(QString())));
+            QCOMPARE(model.columnCount(), 2000);
+            QCOMPARE(model.index(0, 1999).data(), QVariant(7LL));
+            if (!keyed) {
+                QVERIFY(model.ReadOnlyReason().value_or(QString()).contains(QStringLiteral("2000")));
+                QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+                continue;
+            }
+            QVERIFY(model.setData(model.index(0, 1), QStringLiteral("12")));
+            const RowWrite write = model.WriteRow(0);
+            QVERIFY2(write.outcome == RowWrite::Outcome::Written, qPrintable(write.message));
+            QCOMPARE(fixture::Sqlite3(path, "SELECT vw, c1997 FROM \"1\";"), QStringLiteral("12.0|7"));
+            QCOMPARE(model.DeleteRowOrFail(0).outcome, RowWrite::Outcome::Written);
+        }
+    }
+
     // After another program's change only the rows shown are read again; the others are read
     // when they are shown. Rows deleted among those shown go; rows added at the end come with
     // the next fetch.

@@ -58,7 +58,7 @@ Result<std::vector<StoredRow>, QString> CheckedTableModel::RunReadOrFail(const Q
         return ReadProblem(query.lastError());
     std::vector<StoredRow> rows;
     while (query.next())
-        rows.push_back(StoredRowFromQuery(query, int(shape_.columns.size())));
+        rows.push_back(StoredRowFromQuery(query, shape_));
     if (query.lastError().isValid())
         return ReadProblem(query.lastError());
     return rows;

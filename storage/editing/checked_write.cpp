@@ -9,6 +9,20 @@ namespace {
 
 // "rowid = ? AND "a" IS NOT DISTINCT FROM ? AND ..."; the values to bind, in order. With a row
 // version: the key's columns and "version = ?" instead of every column.
+// "t1 AND t2 AND ...", in parenthesised groups: SQLite refuses an expression nested more than
+// 1,000 deep, and a table's 2,000 columns would make one chain of ANDs that deep.
+QString AllOf(const QStringList& terms)
+{
+    constexpr int kGroup = 100;
+    if (terms.size() <= kGroup)
+        return terms.join(QStringLiteral(" AND "));
+    QStringList groups;
+    for (int first = 0; first < terms.size(); first += kGroup)
+        groups << QLatin1Char('(') + terms.mid(first, kGroup).join(QStringLiteral(" AND ")) +
+                      QLatin1Char(')');
+    return groups.join(QStringLiteral(" AND "));
+}
+
 QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const StoredRow& as_read,
                    QVariantList& bound)
 {
@@ -28,7 +42,7 @@ QString RowMatches(const SqlDialect& dialect, const TableShape& shape, const Sto
         terms << shape.row_version + QStringLiteral(" = ?");
         bound << as_read.version;
     }
-    return terms.join(QStringLiteral(" AND "));
+    return AllOf(terms);
 }
 
 bool Run(QSqlQuery& query, const QString& sql, const QVariantList& bound)
@@ -91,22 +105,28 @@ bool SameStoredValue(const QVariant& a, const QVariant& b)
 
 QString SelectRowsSql(const TableShape& shape)
 {
-    QStringList selected{shape.rowid_name.isEmpty() ? QStringLiteral("NULL") : QuotedName(shape.rowid_name),
-                         shape.row_version.isEmpty() ? QStringLiteral("NULL") : shape.row_version};
+    QStringList selected;
+    if (!shape.rowid_name.isEmpty())
+        selected << QuotedName(shape.rowid_name);
+    if (!shape.row_version.isEmpty())
+        selected << shape.row_version;
     for (const QString& column : shape.columns)
         selected << QuotedName(column);
     return QStringLiteral("SELECT %1 FROM %2")
         .arg(selected.join(QStringLiteral(", ")), QuotedName(shape.table));
 }
 
-StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count)
+StoredRow StoredRowFromQuery(const QSqlQuery& query, const TableShape& shape)
 {
     StoredRow row;
-    row.rowid = query.value(0);
-    row.version = query.value(1);
-    row.values.reserve(column_count);
-    for (int column = 0; column < column_count; ++column)
-        row.values << query.value(column + 2);
+    int place = 0;
+    if (!shape.rowid_name.isEmpty())
+        row.rowid = query.value(place++);
+    if (!shape.row_version.isEmpty())
+        row.version = query.value(place++);
+    row.values.reserve(shape.columns.size());
+    for (int column = 0; column < shape.columns.size(); ++column)
+        row.values << query.value(place++);
     return row;
 }
 
@@ -186,5 +206,5 @@ Result<std::optional<StoredRow>, QSqlError> ReadRowByIdentityOrFail(const QSqlDa
             return query.lastError();
         return std::optional<StoredRow>();
     }
-    return std::optional<StoredRow>(StoredRowFromQuery(query, int(shape.columns.size())));
+    return std::optional<StoredRow>(StoredRowFromQuery(query, shape));
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// SQLite's limit on the columns of one read (SQLITE_MAX_COLUMN as Debian builds it).
+constexpr int kMaxReadColumns = 2000;
+
 // Each statement waits this long for another program's lock, so that the window keeps
 // repainting while the grid retries a write from a timer.
 constexpr int kGridStatementWaitMs = 100;
@@ -96,6 +99,10 @@ Status SqliteTableModel::ReadShapeOrFail()
         return ReadProblem(without_rowid.lastError());
     if (without_rowid.next())
         return std::nullopt;
+    // SQLite reads at most kMaxReadColumns columns at once: a table that wide is read without its
+    // rowid, and so can only be shown.
+    if (shape_.columns.size() >= kMaxReadColumns)
+        return std::nullopt;
     // rowid has two other names for a table that gives "rowid" to a column of its own.
     shape_.rowid_name = RowidAlias(shape_.columns);
     return std::nullopt;
@@ -105,6 +112,14 @@ std::optional<QString> SqliteTableModel::ReadOnlyAtOpen() const
 {
     if (db_.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
         return Shown(QStringLiteral("資料庫檔案「%1」以唯讀方式開啟，表格裡的資料不能修改、新增或刪除。"));
+    if (shape_.rowid_name.isEmpty() && shape_.key_columns.isEmpty() &&
+        shape_.columns.size() >= kMaxReadColumns)
+        return QStringLiteral(
+                   "資料表「1」有 %1 個欄位，加上用來識別每一筆的 rowid 就超過 SQLite 一次能讀取的 %2 "
+                   "個欄位，"
+                   "所以表格只能檢視，不能修改。")
+            .arg(shape_.columns.size())
+            .arg(kMaxReadColumns);
     if (shape_.rowid_name.isEmpty() && shape_.key_columns.isEmpty())
         return QStringLiteral(
             "資料表「1」沒有主鍵，也沒有可用的 rowid，無法確定每一筆資料是哪一筆，"

@@ -63,10 +63,10 @@ QString DriverText(const QSqlError& error);
 // Equal as stored: the same kind of value and the same value (NULL only equals NULL).
 bool SameStoredValue(const QVariant& a, const QVariant& b);
 
-// "SELECT rowid, version, "a", "b", ... FROM t" (NULL in place of a rowid or version the table
-// has none of): every column by name, so that values and titles come from one list.
+// "SELECT rowid, version, "a", "b", ... FROM t", rowid and version only where the shape has
+// them: every column by name, so that values and titles come from one list.
 QString SelectRowsSql(const TableShape& shape);
-StoredRow StoredRowFromQuery(const QSqlQuery& query, int column_count);
+StoredRow StoredRowFromQuery(const QSqlQuery& query, const TableShape& shape);
 
 [[nodiscard]] WriteResult CheckedUpdate(const QSqlDatabase& db, const SqlDialect& dialect,
                                         const TableShape& shape, const StoredRow& as_read,

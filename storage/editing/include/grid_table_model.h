@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -110,5 +111,5 @@ protected:
 private:
     std::function<void(const QString&)> tell_;
     int shown_first_ = 0;
-    int shown_last_ = 0;
+    int shown_last_ = std::numeric_limits<int>::max();  // no view: every loaded row is shown
 };
