@@ -178,9 +178,17 @@ void TestServerTableModel::serverStoppedAndRestartedMidEditLosesNothing()
     QVERIFY(desk.model->headerData(1, Qt::Vertical).toString().startsWith("！"));
     QCOMPARE(desk.Shown(1, "vw").toString(), QString("33"));
 
-    // Reconnected by the grid's next poll, which also reports what others did meanwhile.
+    // Reconnected by the grid's polls once the server answers (asked off the window's thread),
+    // which also report what others did meanwhile.
     Exec("restarted", {"UPDATE \"1\" SET roadname = '民生東路' WHERE road_order = 3"});
-    QVERIFY(desk.model->PollOutsideChanges().rows_changed);
+    QElapsedTimer polling;
+    polling.start();
+    bool seen = false;
+    while (!seen && polling.elapsed() < 15000) {
+        QTest::qWait(50);
+        seen = desk.model->PollOutsideChanges().rows_changed;
+    }
+    QVERIFY(seen);
     QCOMPARE(desk.model->WriteRow(1).outcome, RowWrite::Outcome::Written);
     QVERIFY(!desk.model->RowHasEdits(1));
     QCOMPARE(StoredVw("restarted", 2), QString("33"));

@@ -203,9 +203,8 @@ bool RanOutOfTime(const Keywords& keywords, qint64 waited_ms)
     return timeout > 0 && waited_ms >= (std::max(timeout, 2) - 1) * qint64(1000);
 }
 
-// QPSQL keeps only libpq's text; libpq itself tells an unreachable server from a refusal, asked
-// with the same time limit, and not at all when the connect already ran out of time.
-QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_text, bool timed_out)
+// libpq's answer to whether a server answers there, with the keywords' time limits.
+PGPing Ping(const Libpq& libpq, const Keywords& keywords)
 {
     std::vector<const char*> names, values;
     for (const auto& [key, value] : keywords) {
@@ -214,9 +213,16 @@ QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_t
     }
     names.push_back(nullptr);
     values.push_back(nullptr);
+    return libpq.ping_params(names.data(), values.data(), 0);
+}
+
+// QPSQL keeps only libpq's text; libpq itself tells an unreachable server from a refusal, asked
+// with the same time limit, and not at all when the connect already ran out of time.
+QString DescribeConnectFailure(const Keywords& keywords, const QString& driver_text, bool timed_out)
+{
     const QString where = Describe(keywords);
     const QString detail = FirstLine(driver_text);
-    if (timed_out || LoadLibpq()->ping_params(names.data(), values.data(), 0) == PQPING_NO_RESPONSE)
+    if (timed_out || Ping(*LoadLibpq(), keywords) == PQPING_NO_RESPONSE)
         return QStringLiteral(
                    "無法連上 %1：伺服器沒有回應；請確認主機名稱、連接埠，以及伺服器正在執行（%2）。")
             .arg(where, detail);
@@ -273,6 +279,16 @@ BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QStrin
         return std::nullopt;
     QSqlDatabase::removeDatabase(connection_name);
     return StorageError{failure};
+}
+
+bool ServerAnswers(const QString& uri)
+{
+    const auto parsed = ParseUriOrFail(uri);
+    const Libpq* libpq = LoadLibpq();
+    if (std::holds_alternative<StorageError>(parsed) || !libpq)
+        return true;  // the connect itself says what is wrong
+    const Keywords keywords = WithNetworkLimits(std::get<Keywords>(parsed));
+    return Ping(*libpq, keywords) != PQPING_NO_RESPONSE;
 }
 
 QString DescribeServerError(const QString& uri, const QSqlError& error)

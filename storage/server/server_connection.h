@@ -18,6 +18,10 @@ QString DescribeServerLocation(const QString& uri);
 // says which server, port and database and what failed: unreachable, login, missing database.
 BasicStatus<StorageError> ConnectToServerOrFail(const QString& uri, const QString& connection_name);
 
+// Whether the server at `uri` answers at all, asked with the same time limits as a connect.
+// Blocks up to that limit; safe on any thread.
+bool ServerAnswers(const QString& uri);
+
 // The ORDER BY list that gives the rows their order: the primary key's columns, quoted, in key
 // order. Fails, saying what to add, when the table is missing or has no primary key.
 Result<QString> ServerRowOrderOrFail(const QSqlDatabase& db, const QString& uri);

@@ -6,6 +6,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <thread>
+
 namespace {
 
 // Reopening happens on the window's thread. A refused connection fails at once and is tried at
@@ -141,6 +143,8 @@ bool ServerTableModel::ReconnectedOrFine()
         return true;
     if (last_attempt_slow_ && !last_attempt_.hasExpired(kAfterSlowConnectMs))
         return false;
+    if (!ServerAnswersNow())
+        return false;
     last_attempt_.start();
     db_.close();
     const bool opened = db_.open();
@@ -151,6 +155,24 @@ bool ServerTableModel::ReconnectedOrFine()
     Listen();
     ++notifications_;  // what others committed meanwhile was not announced to this connection
     return true;
+}
+
+// True once a ping made on another thread has found the server answering; each false asks again
+// if no question is under way.
+bool ServerTableModel::ServerAnswersNow()
+{
+    if (answer_ && answer_->load() == Answer::Asking)
+        return false;
+    if (answer_ && answer_->load() == Answer::Yes) {
+        answer_.reset();
+        return true;
+    }
+    answer_ = std::make_shared<std::atomic<Answer>>(Answer::Asking);
+    // Detached: a window closed meanwhile does not wait for a host that does not answer.
+    std::thread([answer = answer_, uri = uri_] {
+        answer->store(ServerAnswers(uri) ? Answer::Yes : Answer::No);
+    }).detach();
+    return false;
 }
 
 RowWrite ServerTableModel::ConnectionLost(int row)

@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <memory>
+
 class ServerTableModel : public CheckedTableModel {
     Q_OBJECT
 public:
@@ -32,12 +35,18 @@ private:
     RowWrite ConnectionLost(int row);
     std::optional<QString> EmptyColumnMessage(int row) const;
 
+    // Whether the server answers, asked on a thread of its own: the window's thread opens the
+    // connection again only once it does, so a host that does not answer never stalls it.
+    enum class Answer { Asking, Yes, No };
+    [[nodiscard]] bool ServerAnswersNow();
+
     QString uri_;
     bool connection_lost_ = false;
-    QElapsedTimer last_attempt_;      // to reopen the connection
-    bool last_attempt_slow_ = false;  // it ran into the connect timeout
-    qint64 notifications_ = 0;        // commits announced by the table's trigger
-    QVector<int> needs_value_;        // columns NOT NULL without a default
+    std::shared_ptr<std::atomic<Answer>> answer_;  // the last question's answer; none asked yet
+    QElapsedTimer last_attempt_;                   // to reopen the connection
+    bool last_attempt_slow_ = false;               // it ran into the connect timeout
+    qint64 notifications_ = 0;                     // commits announced by the table's trigger
+    QVector<int> needs_value_;                     // columns NOT NULL without a default
 };
 
 const SqlDialect& PostgresDialect();
