@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <signal.h>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -45,7 +45,7 @@ char ProcessState(qint64 pid)
         return 0;
     const QByteArray text = stat.readAll();
     const qsizetype end_of_name = text.lastIndexOf(')');
-    return end_of_name >= 0 && end_of_name + 2 < text.size() ? text[end_of_name + 2] : 0;
+    return end_of_name >= 0 && end_of_name + 2 < text.size() ? text[end_of_name + 2] : '\0';
 }
 
 bool Ended(qint64 pid)

@@ -24,7 +24,7 @@ class TestSharedEdits : public QObject {
     // Three roads, rowids 1 to 3.
     QString MakeRoads()
     {
-        const QString path = NewPath();
+        QString path = NewPath();
         fixture::Query(
             path,
             QStringLiteral("CREATE TABLE \"1\" (number INTEGER, roadname TEXT, vw REAL);"

@@ -145,7 +145,7 @@ Status CheckedTableModel::RereadShownOrFail()
     if (const auto* problem = std::get_if<QString>(&read))
         return *problem;
     std::vector<StoredRow>& fresh = std::get<std::vector<StoredRow>>(read);
-    bool same_rows = fresh.size() == size_t(last - first + 1);
+    bool same_rows = fresh.size() == size_t(last - first) + 1;
     for (size_t i = 0; same_rows && i < fresh.size(); ++i)
         same_rows = SameIdentity(fresh[i], rows_[size_t(first) + i].as_read);
     if (!same_rows) {
