@@ -8,9 +8,6 @@
 
 #include <limits>
 
-namespace {
-
-// The text a cell shows and edits: every digit that the stored number has, no grouping.
 QString CellText(const QVariant& value)
 {
     if (value.isNull())
@@ -19,8 +16,6 @@ QString CellText(const QVariant& value)
         return GridNumberText(value.toDouble());
     return value.toString();
 }
-
-}  // namespace
 
 QString RoadCellDelegate::displayText(const QVariant& value, const QLocale&) const
 {
@@ -63,11 +58,12 @@ void RoadCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
     holding_editor_ = editor;
+    const QVariant before = index.data(Qt::EditRole);
     const bool taken = model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
     if (taken)
         holding_editor_ = nullptr;
     if (on_confirmed)
-        on_confirmed(index, taken);
+        on_confirmed(index, taken, before);
 }
 
 // Enter and Tab take the text and close the editor, as Qt's delegate does, unless the model

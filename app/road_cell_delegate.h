@@ -9,6 +9,10 @@
 
 #include <functional>
 
+// The text a cell shows and edits, and copies to the clipboard: every digit the stored number
+// has, the system's decimal separator, no grouping; empty for NULL.
+QString CellText(const QVariant& value);
+
 class RoadCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -16,9 +20,10 @@ public:
     // The editor open now, if any.
     QWidget* open_editor() const { return open_editor_; }
 
-    // Told when an editor opens on a cell, and when its text is taken (true) or refused (false).
+    // Told when an editor opens on a cell, and when its text is taken (true) or refused (false);
+    // `before` is what the cell held until then.
     std::function<void(const QModelIndex&)> on_editor_opened;
-    std::function<void(const QModelIndex&, bool taken)> on_confirmed;
+    std::function<void(const QModelIndex&, bool taken, const QVariant& before)> on_confirmed;
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,

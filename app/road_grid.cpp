@@ -30,7 +30,11 @@ RoadGrid::RoadGrid(QTableView* view, const Prompts* prompts, QObject* parent)
 {
     view_->setItemDelegate(delegate_);
     delegate_->on_editor_opened = [this](const QModelIndex& index) { OnEditorOpened(index); };
-    delegate_->on_confirmed = [this](const QModelIndex& index, bool taken) { OnConfirmed(index, taken); };
+    delegate_->on_confirmed = [this](const QModelIndex& index, bool taken, const QVariant& before) {
+        OnConfirmed(index, taken);
+        if (taken)
+            NoteTyped(index, before);
+    };
     connect(qApp, &QApplication::focusChanged, this, &RoadGrid::OnFocusChanged);
     poll_timer_.setInterval(kPollMs);
     connect(&poll_timer_, &QTimer::timeout, this, &RoadGrid::PollOutsideChanges);
@@ -106,6 +110,9 @@ void RoadGrid::Close()
     row_edits_.clear();
     kept_entries_.clear();
     journal_path_.clear();
+    undo_.clear();  // undo belongs to the open table
+    redo_.clear();
+    origins_.clear();
 }
 
 void RoadGrid::Tell(const QString& message)

@@ -6,18 +6,23 @@
 // and a row not yet stored is marked. A read-only table explains every attempt to change it. While nothing is
 // being edited the grid follows other programs' changes to the file. Each row's edit moves through
 // edit_lifecycle's states; from confirmation until written it is kept in the recovery journal.
+// Undo and redo take steps back and forth through the same checked writes; copy and paste move
+// cells as spreadsheets do, a pasted block checked whole and written as one step.
 
 #include "edit_journal.h"
 #include "edit_lifecycle.h"
 #include "message_boxes.h"
+#include "road_grid_steps.h"
 #include "storage_result.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 class GridTableModel;
@@ -58,6 +63,27 @@ public:
 
     GridTableModel* Model() const { return model_; }
 
+    // One cell of a pasted block, by its place in the grid (rows past the end are new rows).
+    struct PastedCell {
+        int row;
+        int column;
+        QString text;
+    };
+
+    // What a key asks of the grid: one map for the read-only check and for the keys' work.
+    enum class KeyIntent {
+        Other,
+        Edit,
+        Append,
+        Delete,
+        DownPastEnd,
+        Undo,
+        Redo,
+        Copy,
+        CopyWithTitles,
+        Paste
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,8 +95,8 @@ private:
     static constexpr int kQuickRetryMs = 200;
     static constexpr int kSlowRetryMs = 3000;
 
-    // What a key asks of the grid: one map for the read-only check and for the keys' work.
-    enum class KeyIntent { Other, Edit, Append, Delete, DownPastEnd };
+    // How a delete by the grid ended; a busy file is told after a few seconds' wait.
+    enum class DeleteEnd { Deleted, NotDeleted, Busy };
 
     // One row's edit, from its first confirmed cell until it is written or given up.
     struct RowEdit {
@@ -117,12 +143,41 @@ private:
     // road_grid_keys.cpp: the keys, the menu, inserting and deleting rows.
     QString DeleteQuestion(int row) const;
     bool ExplainedReadOnly();
-    void ShowRowMenu(const QContextMenuEvent& event, bool on_cells);
     void AppendRow();
     void DeleteCurrentRow();
+    DeleteEnd DeleteRowAndSettle(int row, const ChangeOrigin& origin);
     bool IsOnLastRow() const;
     KeyIntent IntentOf(const QKeyEvent& key) const;
     bool IsChangeAttempt(const QEvent* event) const;
+    void ShowRowMenu(const QContextMenuEvent& event, bool on_cells);  // road_grid_menu.cpp
+
+    // road_grid_undo.cpp and road_grid_history.cpp: the undo and redo stacks.
+    bool CanTravel(UndoDirection direction) const;
+    void Travel(UndoDirection direction);
+    bool IsTypedValueThere(const UndoEntry& entry, UndoDirection direction) const;
+    void MoveTypedValue(UndoEntry entry, UndoDirection direction);
+    void TakeBack(const QModelIndex& index, const QVariant& value);
+    void ApplyStep(UndoEntry entry, UndoDirection direction);
+    bool ApplyRowChange(const RowChange& change, const ChangeOrigin& origin);
+    void InsertAgain(const QMap<int, QVariant>& values, const ChangeOrigin& origin);
+    int LocateRow(const RowChange& change) const;
+    void NoteTyped(const QModelIndex& index, const QVariant& before);
+    RowChange StoredState(int row) const;
+    void NoteWritten(int row, const RowChange& before);
+    void Record(RowChange change, const ChangeOrigin& origin);
+    ChangeOrigin TakeOrigin(int row);
+    void ForgetSettledOrigins();
+    int NewStepId() { return ++last_step_id_; }
+
+    // road_grid_clipboard.cpp: copy and paste, and what they share with undo.
+    void CopySelection(bool with_titles) const;
+    void PasteClipboard();
+    void SelectPasted(const std::vector<PastedCell>& cells);
+    bool StageValue(const QModelIndex& index, const QVariant& value);
+    void ExpectInJournal(int row, const QMap<int, QVariant>& values);
+    std::optional<QString> RefusalOfCell(int row, int column, const QVariant& value) const;
+    void WriteCurrentRow();
+    void ShowCell(int row, int column);
 
     QTableView* view_;
     QObject* viewport_ = nullptr;         // kept: asking the view for it while it dies is not safe
@@ -144,4 +199,12 @@ private:
     bool busy_cursor_ = false;
     bool last_write_busy_ = false;  // the last write met another program's lock
     QSet<QString> told_;            // failures already told, until a write succeeds
+    std::vector<UndoEntry> undo_;   // oldest first; for the open table only
+    std::vector<UndoEntry> redo_;
+    struct PendingOrigin {
+        QPersistentModelIndex row;
+        ChangeOrigin origin;
+    };
+    std::vector<PendingOrigin> origins_;  // rows holding an undo's, a redo's or a paste's unwritten values
+    int last_step_id_ = 0;
 };

@@ -2,11 +2,36 @@
 
 #include "grid_table_model.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+// Undo, redo, copy and paste: Ctrl with a letter, Shift for the second meaning.
+std::optional<RoadGrid::KeyIntent> ShortcutIntent(int key, Qt::KeyboardModifiers modifiers)
+{
+    using Intent = RoadGrid::KeyIntent;
+    const bool shifted = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::ControlModifier && !shifted)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Z: return shifted ? Intent::Redo : Intent::Undo;
+    case Qt::Key_Y: return shifted ? std::nullopt : std::optional(Intent::Redo);
+    case Qt::Key_C: return shifted ? Intent::CopyWithTitles : Intent::Copy;
+    case Qt::Key_V: return shifted ? std::nullopt : std::optional(Intent::Paste);
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 // New rows go to the end, where the table's order will put them once written.
 void RoadGrid::AppendRow()
@@ -30,39 +55,74 @@ void RoadGrid::DeleteCurrentRow()
     if (!current.isValid() || !prompts_->confirm(DeleteQuestion(current.row())))
         return;
     const int row = current.row();
+    DeleteRowAndSettle(row, ChangeOrigin{NewStepId(), UndoDirection::Do});
+    ForgetGoneRows();
+    if (model_->rowCount() > 0) {
+        const QScopedValueRollback<bool> own_move(moving_, true);
+        view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), current.column()));
+    }
+}
+
+// The row deleted under the checked write, its stored values a step of undo. A row found not as
+// read is asked about or told, as a write's would be; a lock is waited out with the busy cursor
+// for a few seconds, then told (nothing is deleted later by itself).
+RoadGrid::DeleteEnd RoadGrid::DeleteRowAndSettle(int row, const ChangeOrigin& origin)
+{
     const QScopedValueRollback<bool> writing(working_, true);
+    const QDeadlineTimer deadline(kBusyWaitMs);
+    bool waited = false;
+    const auto cursor = qScopeGuard([&waited] {
+        if (waited)
+            QApplication::restoreOverrideCursor();
+    });
     for (;;) {
+        RowChange gone = StoredState(row);
         RowWrite write;
         {
             const QScopedValueRollback<bool> own_move(moving_, true);
             write = model_->DeleteRowOrFail(row);  // its unwritten changes go with it
         }
-        if (write.outcome == RowWrite::Outcome::Deleted) {
+        switch (write.outcome) {
+        case RowWrite::Outcome::Written:
+            gone.exists_after = false;
+            if (gone.existed_before)  // a new row was never stored: nothing to undo
+                Record(std::move(gone), origin);
+            return DeleteEnd::Deleted;
+        case RowWrite::Outcome::Deleted:
             DropRowKeepingPlace(row);
             Tell(QStringLiteral("這一筆資料已被其他程式刪除。"));
-        } else if (write.outcome == RowWrite::Outcome::AnotherRoad) {
+            return DeleteEnd::NotDeleted;
+        case RowWrite::Outcome::AnotherRoad:
             Tell(QStringLiteral("其他程式在您刪除之前把第 %1 筆換成了另一條道路，沒有刪除任何資料：\n%2")
                      .arg(row + 1)
                      .arg(model_->ConflictLines(row, write)));
             model_->AcceptStoredRow(row, write, false);  // the other road is shown in its place
-        } else if (write.outcome == RowWrite::Outcome::Changed) {
+            return DeleteEnd::NotDeleted;
+        case RowWrite::Outcome::Changed: {
             const QString text =
                 QStringLiteral("其他程式在您刪除之前修改了第 %1 筆資料：\n%2\n\n仍要刪除它嗎？")
                     .arg(row + 1)
                     .arg(model_->ConflictLines(row, write));
-            if (!prompts_->confirm(text))
-                return;
-            model_->AcceptStoredRow(row, write, false);
+            const bool agreed = prompts_->confirm(text);
+            if (agreed || !model_->RowHasEdits(row))
+                model_->AcceptStoredRow(row, write, false);  // the grid shows what is stored now
+            if (!agreed)
+                return DeleteEnd::NotDeleted;
             continue;  // deleted only as it is stored now
-        } else if (write.outcome != RowWrite::Outcome::Written) {
-            Tell(write.message);
         }
-        break;
-    }
-    ForgetGoneRows();
-    if (model_->rowCount() > 0) {
-        const QScopedValueRollback<bool> own_move(moving_, true);
-        view_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), current.column()));
+        case RowWrite::Outcome::Busy:
+            if (!deadline.hasExpired()) {
+                if (!std::exchange(waited, true))
+                    QApplication::setOverrideCursor(Qt::BusyCursor);
+                QThread::msleep(kQuickRetryMs);
+                continue;
+            }
+            Tell(QStringLiteral("資料庫正被其他程式使用中，第 %1 筆沒有刪除。請稍後再試一次。").arg(row + 1));
+            return DeleteEnd::Busy;
+        case RowWrite::Outcome::Failed: break;
+        }
+        Tell(write.message);
+        return DeleteEnd::NotDeleted;
     }
 }
 
@@ -93,6 +153,8 @@ RoadGrid::KeyIntent RoadGrid::IntentOf(const QKeyEvent& key) const
 {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     const Qt::KeyboardModifiers unshifted = modifiers & ~Qt::ShiftModifier;
+    if (const auto shortcut = ShortcutIntent(key.key(), modifiers))
+        return *shortcut;
     switch (key.key()) {
     case Qt::Key_F2: return KeyIntent::Edit;
     case Qt::Key_Insert: return modifiers == Qt::NoModifier ? KeyIntent::Append : KeyIntent::Edit;
@@ -112,13 +174,21 @@ RoadGrid::KeyIntent RoadGrid::IntentOf(const QKeyEvent& key) const
 }
 
 // What would change a read-only table: typing, F2, a double click, Insert, Ctrl+Delete,
-// Down past the last row.
+// Down past the last row, a paste; undo and redo when they have a step to take.
 bool RoadGrid::IsChangeAttempt(const QEvent* event) const
 {
     if (event->type() == QEvent::MouseButtonDblClick)
         return true;
-    return event->type() == QEvent::KeyPress &&
-           IntentOf(*static_cast<const QKeyEvent*>(event)) != KeyIntent::Other;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (IntentOf(*static_cast<const QKeyEvent*>(event))) {
+    case KeyIntent::Other:
+    case KeyIntent::Copy:
+    case KeyIntent::CopyWithTitles: return false;
+    case KeyIntent::Undo: return CanTravel(UndoDirection::Undo);
+    case KeyIntent::Redo: return CanTravel(UndoDirection::Redo);
+    default: return true;
+    }
 }
 
 // A read-only table says why, once per attempt, instead of changing.
@@ -130,34 +200,6 @@ bool RoadGrid::ExplainedReadOnly()
     const QScopedValueRollback<bool> boxed(working_, true);
     prompts_->show_message(*reason);
     return true;
-}
-
-// The menu's entries do what Insert and Ctrl+Delete do; a mouse click first makes the clicked
-// row current, as in any data grid, so that 刪除 takes the row under the pointer.
-void RoadGrid::ShowRowMenu(const QContextMenuEvent& event, bool on_cells)
-{
-    QPoint place = event.pos();
-    if (event.reason() == QContextMenuEvent::Mouse && on_cells) {
-        const QModelIndex clicked = view_->indexAt(place);
-        if (clicked.isValid() && clicked != view_->currentIndex())
-            view_->setCurrentIndex(clicked);
-    } else {
-        place = view_->visualRect(view_->currentIndex()).center();
-    }
-    auto* menu = new QMenu(view_);
-    menu->setObjectName(QStringLiteral("RoadGridMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu->addAction(QStringLiteral("新增\tInsert")), &QAction::triggered, this, [this] {
-        if (!ExplainedReadOnly())
-            AppendRow();
-    });
-    QAction* remove = menu->addAction(QStringLiteral("刪除\tCtrl+Del"));
-    remove->setEnabled(view_->currentIndex().isValid());
-    connect(remove, &QAction::triggered, this, [this] {
-        if (!ExplainedReadOnly())
-            DeleteCurrentRow();
-    });
-    menu->popup(viewport_ ? static_cast<QWidget*>(viewport_)->mapToGlobal(place) : event.globalPos());
 }
 
 bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
@@ -182,6 +224,11 @@ bool RoadGrid::eventFilter(QObject* watched, QEvent* event)
         if (!model_->IsUntouchedNewRow(view_->currentIndex().row()))
             AppendRow();
         return true;
+    case KeyIntent::Undo: Travel(UndoDirection::Undo); return true;
+    case KeyIntent::Redo: Travel(UndoDirection::Redo); return true;
+    case KeyIntent::Copy: CopySelection(false); return true;
+    case KeyIntent::CopyWithTitles: CopySelection(true); return true;
+    case KeyIntent::Paste: PasteClipboard(); return true;
     case KeyIntent::Edit:
     case KeyIntent::Other: break;
     }

@@ -40,15 +40,22 @@ bool RoadGrid::WriteRowAndSettle(int row)
     if (IsBeingWritten(row))
         return false;  // its box is open further up: it ends there
     writing_rows_.emplace_back(model_->index(row, 0));
-    const auto done = qScopeGuard([this] { writing_rows_.pop_back(); });
+    const auto done = qScopeGuard([this] {
+        writing_rows_.pop_back();
+        ForgetSettledOrigins();
+    });
     const QScopedValueRollback<bool> writing(working_, true);
     last_write_busy_ = false;
     for (;;) {
         Step(row, EditEvent::WriteStarted);
+        const RowChange before = StoredState(row);
         const RowWrite write = model_->WriteRow(row);
         Step(row, EventOf(write));
         switch (write.outcome) {
-        case RowWrite::Outcome::Written: told_.clear(); return true;
+        case RowWrite::Outcome::Written:
+            told_.clear();
+            NoteWritten(row, before);
+            return true;
         case RowWrite::Outcome::Changed:
         case RowWrite::Outcome::AnotherRoad:
         case RowWrite::Outcome::Deleted:

@@ -15,10 +15,11 @@ using F = EditFault;
 using E = EditEvent;
 
 const std::vector<E> kEvents = {
-    E::Confirm,      E::ValueRefused,   E::Cancel,           E::WriteStarted,       E::WroteIt,
-    E::MetLock,      E::ServerGone,     E::WriteFailed,      E::FoundChanged,       E::FoundAnotherRoad,
-    E::FoundDeleted, E::AnswerKeepMine, E::AnswerTakeStored, E::AnswerAddAsNew,     E::AnswerGiveUp,
-    E::AnswerLater,  E::RetryTick,      E::Journaled,        E::RestoredFromJournal};
+    E::Confirm,      E::ValueRefused,   E::Cancel,           E::WriteStarted,        E::WroteIt,
+    E::MetLock,      E::ServerGone,     E::WriteFailed,      E::FoundChanged,        E::FoundAnotherRoad,
+    E::FoundDeleted, E::AnswerKeepMine, E::AnswerTakeStored, E::AnswerAddAsNew,      E::AnswerGiveUp,
+    E::AnswerLater,  E::RetryTick,      E::Journaled,        E::RestoredFromJournal, E::TakeBack,
+    E::TakeBackLast};
 
 // Every state with the faults it can carry.
 const std::vector<std::pair<S, F>> kStates = {
@@ -59,17 +60,24 @@ std::vector<Move> AllowedMoves()
         {S::Conflict, F::Changed, E::AnswerTakeStored, S::GivenUp, F::None},
         {S::Conflict, F::Deleted, E::AnswerAddAsNew, S::Confirmed, F::None},
         {S::Conflict, F::AnotherRoad, E::AnswerAddAsNew, S::Confirmed, F::None},
+        // Undo takes a value not yet written back: the rest of the row's edit stays as it was.
+        {S::Confirmed, F::None, E::TakeBack, S::Confirmed, F::None},
+        {S::Confirmed, F::None, E::TakeBackLast, S::GivenUp, F::None},
     };
     for (F fault : {F::Lock, F::ServerAway, F::WriteFailed}) {
         moves.push_back({S::Waiting, fault, E::RetryTick, S::Writing, F::None});
         moves.push_back({S::Waiting, fault, E::WriteStarted, S::Writing, F::None});
         moves.push_back({S::Waiting, fault, E::Confirm, S::Confirmed, F::None});
         moves.push_back({S::Waiting, fault, E::AnswerGiveUp, S::GivenUp, F::None});
+        moves.push_back({S::Waiting, fault, E::TakeBack, S::Waiting, fault});
+        moves.push_back({S::Waiting, fault, E::TakeBackLast, S::GivenUp, F::None});
     }
     for (F fault : {F::Changed, F::AnotherRoad, F::Deleted}) {
         moves.push_back({S::Conflict, fault, E::AnswerGiveUp, S::GivenUp, F::None});
         moves.push_back({S::Conflict, fault, E::AnswerLater, S::Conflict, fault});
         moves.push_back({S::Conflict, fault, E::WriteStarted, S::Writing, F::None});
+        moves.push_back({S::Conflict, fault, E::TakeBack, S::Conflict, fault});
+        moves.push_back({S::Conflict, fault, E::TakeBackLast, S::GivenUp, F::None});
     }
     return moves;
 }
@@ -154,6 +162,14 @@ private slots:
             JournalNeed::Remove);
         row("restored", {E::RestoredFromJournal}, JournalNeed::Nothing);
         row("restored, then written", {E::RestoredFromJournal, E::WriteStarted, E::WroteIt},
+            JournalNeed::Remove);
+        // Undo before the write: the journal keeps what is left of the row, or nothing of it.
+        row("one value taken back", {E::Confirm, E::Journaled, E::TakeBack}, JournalNeed::Write);
+        row("waiting, one value taken back",
+            {E::Confirm, E::Journaled, E::WriteStarted, E::MetLock, E::TakeBack}, JournalNeed::Write);
+        row("last value taken back", {E::Confirm, E::Journaled, E::TakeBackLast}, JournalNeed::Remove);
+        row("conflict, last value taken back",
+            {E::Confirm, E::Journaled, E::WriteStarted, E::FoundChanged, E::TakeBackLast},
             JournalNeed::Remove);
     }
     void journalFollowsTheEdit()

@@ -98,7 +98,8 @@ bool CheckedTableModel::IsLongValue(const QModelIndex& index) const
 
 bool CheckedTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+    // A long value is not edited in a cell, but undo and paste may still write over it.
+    if (role != Qt::EditRole || !index.isValid() || !IsWritable(index))
         return false;
     auto fitted = FitValueToColumn(affinities_[index.column()], shape_.columns[index.column()], value);
     if (auto* refusal = std::get_if<QString>(&fitted)) {
@@ -138,10 +139,15 @@ Qt::ItemFlags CheckedTableModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!ReadOnlyReason() && data(index, Qt::EditRole).typeId() != QMetaType::QByteArray &&
-        !shape_.generated.contains(index.column()) && !IsLongValue(index))
+    if (IsWritable(index) && !IsLongValue(index))
         result |= Qt::ItemIsEditable;
     return result;
+}
+
+bool CheckedTableModel::IsWritable(const QModelIndex& index) const
+{
+    return !ReadOnlyReason() && data(index, Qt::EditRole).typeId() != QMetaType::QByteArray &&
+           !shape_.generated.contains(index.column());
 }
 
 bool CheckedTableModel::canFetchMore(const QModelIndex& parent) const

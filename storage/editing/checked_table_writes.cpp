@@ -50,6 +50,7 @@ void CheckedTableModel::StoreRowAsWritten(int row, const StoredRow& identity)
         written.as_read.rowid = identity.rowid;
     }
     written.edits.clear();
+    written.expected.clear();
     written.is_new = false;
     SetUnwritten(row, QString());
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -68,7 +69,7 @@ bool CheckedTableModel::NamesAnotherRoad(const StoredRow& as_read, const StoredR
 // was never touched (the database itself passed the statement over, e.g. a trigger's IGNORE).
 RowWrite CheckedTableModel::RowNotAsRead(int row)
 {
-    const StoredRow& as_read = rows_[size_t(row)].as_read;
+    const StoredRow as_read = AsChecked(row);
     const auto read_back = ReadRowByIdentityOrFail(db_, Dialect(), shape_, as_read);
     if (const auto* error = std::get_if<QSqlError>(&read_back))
         return Failure(row, *error);
@@ -125,10 +126,10 @@ RowWrite CheckedTableModel::WriteRow(int row)
     }
     const WriteResult result = target.is_new
                                    ? InsertRow(db_, Dialect(), shape_, target.edits)
-                                   : CheckedUpdate(db_, Dialect(), shape_, target.as_read, target.edits);
+                                   : CheckedUpdate(db_, Dialect(), shape_, AsChecked(row), target.edits);
     switch (result.kind) {
     case WriteResult::Kind::Done: {
-        StoredRow identity = target.as_read;
+        StoredRow identity = AsChecked(row);
         for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit)
             identity.values[edit.key()] = edit.value();
         if (target.is_new)
@@ -154,16 +155,19 @@ RowWrite CheckedTableModel::DeleteRowOrFail(int row)
     CheckFileBeforeWrite();
     if (auto reason = ReadOnlyReason())
         return RowWrite{RowWrite::Outcome::Failed, *reason, false, {}};
-    const WriteResult result = CheckedDelete(db_, Dialect(), shape_, rows_[size_t(row)].as_read);
-    switch (result.kind) {
-    case WriteResult::Kind::Done:
+    const WriteResult result = CheckedDelete(db_, Dialect(), shape_, AsChecked(row));
+    if (result.kind == WriteResult::Kind::Done) {
         NoteOwnWrite();
         DropRow(row);
         return {};
-    case WriteResult::Kind::RowNotAsRead: return RowNotAsRead(row);
-    case WriteResult::Kind::Error: break;
     }
-    return Failure(row, result.error);
+    RowWrite write =
+        result.kind == WriteResult::Kind::RowNotAsRead ? RowNotAsRead(row) : Failure(row, result.error);
+    // A delete that did not happen leaves the row as it was: marked only for edits of its own.
+    rows_[size_t(row)].expected.clear();
+    if (rows_[size_t(row)].edits.isEmpty())
+        SetUnwritten(row, QString());
+    return write;
 }
 
 // The user's row as they see it, every column the database lets a write set.
@@ -181,6 +185,7 @@ QMap<int, QVariant> CheckedTableModel::RowAsShown(int row) const
 void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool keep_mine)
 {
     GridRow& target = rows_[size_t(row)];
+    target.expected.clear();
     if (write.outcome == RowWrite::Outcome::Deleted) {
         if (!keep_mine) {
             DropRow(row);
@@ -218,6 +223,7 @@ void CheckedTableModel::AcceptStoredRow(int row, const RowWrite& write, bool kee
 QString CheckedTableModel::ConflictLines(int row, const RowWrite& write) const
 {
     const GridRow& target = rows_[size_t(row)];
+    const StoredRow as_read = AsChecked(row);
     QStringList lines;
     for (auto edit = target.edits.begin(); edit != target.edits.end(); ++edit) {
         const QString column = shape_.columns[edit.key()];
@@ -229,13 +235,13 @@ QString CheckedTableModel::ConflictLines(int row, const RowWrite& write) const
     }
     if (write.outcome == RowWrite::Outcome::AnotherRoad && shape_.name_column >= 0)
         lines.prepend(QStringLiteral("這一筆原本是%1，資料庫中這個位置現在是%2。")
-                          .arg(ValueText(target.as_read.values.value(shape_.name_column)),
+                          .arg(ValueText(as_read.values.value(shape_.name_column)),
                                ValueText(write.stored.value(shape_.name_column))));
     if (write.outcome == RowWrite::Outcome::AnotherRoad)
         return lines.join(QLatin1Char('\n'));
     // What changed beside the user's edits tells a changed row from a different row.
     for (int column = 0; column < write.stored.size(); ++column) {
-        const QVariant& was = target.as_read.values.value(column);
+        const QVariant& was = as_read.values.value(column);
         if (!target.edits.contains(column) && !SameStoredValue(was, write.stored[column]))
             lines << QStringLiteral("欄位「%1」：原本是%2，資料庫中現在是%3。")
                          .arg(shape_.columns[column], ValueText(was), ValueText(write.stored[column]));

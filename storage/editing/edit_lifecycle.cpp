@@ -52,6 +52,13 @@ constexpr std::array kTransitions = {
     Transition{S::Conflict, E::AnswerLater, S::Conflict, F::None, kAnyFault, kKeepFault},
     // Asked again when the user leaves the row again or closes.
     Transition{S::Conflict, E::WriteStarted, S::Writing, F::None},
+    // Undo before the write: what is left of the row's edit stays where it was.
+    Transition{S::Confirmed, E::TakeBack, S::Confirmed, F::None},
+    Transition{S::Waiting, E::TakeBack, S::Waiting, F::None, kAnyFault, kKeepFault},
+    Transition{S::Conflict, E::TakeBack, S::Conflict, F::None, kAnyFault, kKeepFault},
+    Transition{S::Confirmed, E::TakeBackLast, S::GivenUp, F::None},
+    Transition{S::Waiting, E::TakeBackLast, S::GivenUp, F::None},
+    Transition{S::Conflict, E::TakeBackLast, S::GivenUp, F::None},
 };
 
 bool NeedsJournal(EditState state)
@@ -83,8 +90,9 @@ std::optional<Edit> NextEditOrRefuse(const Edit& edit, EditEvent event)
         Edit next = edit;
         next.state = move.to;
         next.fault = move.keep_fault ? edit.fault : move.to_fault;
-        // A value confirmed again is not the one on disk; one from the journal already is.
-        if (event == E::Confirm)
+        // A value confirmed again, or one taken back, is not what the journal on disk holds; one
+        // from the journal already is.
+        if (event == E::Confirm || event == E::TakeBack)
             next.journaled = false;
         if (event == E::RestoredFromJournal)
             next.journaled = true;

@@ -40,6 +40,13 @@ public:
     RowWrite DeleteRowOrFail(int row) override;
     void AcceptStoredRow(int row, const RowWrite& write, bool keep_mine) override;
     QString ConflictLines(int row, const RowWrite& write) const override;
+    QVariant StoredValue(int row, int column) const override;
+    void DropEdit(int row, int column) override;
+    bool IsComputedColumn(int column) const override { return shape_.generated.contains(column); }
+    std::optional<QString> RefusalOf(int row, int column, const QVariant& value) const override;
+    QVariant RowIdentity(int row) const override;
+    int RowWithIdentity(const QVariant& identity) const override;
+    void ExpectStored(int row, const QMap<int, QVariant>& values) override;
     OutsideChange PollOutsideChanges() override;
     Status RefreshOrFail() override;
     Status RefreshIfStaleOrFail() override;
@@ -86,16 +93,18 @@ protected:
 private:
     struct GridRow {
         StoredRow as_read;
-        QMap<int, QVariant> edits;  // by column: what the user typed, not yet stored
-        bool is_new = false;        // typed into the grid, never stored
-        QString unwritten;          // why the edits are not stored yet; empty when no write failed
-        quint64 read_at = 0;        // the refresh it was read after: older than generation_ is stale
+        QMap<int, QVariant> edits;       // by column: what the user typed, not yet stored
+        bool is_new = false;             // typed into the grid, never stored
+        QString unwritten;               // why the edits are not stored yet; empty when no write failed
+        quint64 read_at = 0;             // the refresh it was read after: older than generation_ is stale
+        QMap<int, QVariant> expected{};  // ExpectStored's values, until the row is written or settled
     };
 
     // Rows per read: small enough that each read is over in a moment, whatever the table's size.
     static constexpr int kPageRows = 256;
 
     bool IsLongValue(const QModelIndex& index) const;
+    bool IsWritable(const QModelIndex& index) const;
     bool NamesAnotherRoad(const StoredRow& as_read, const StoredRow& stored) const;
     QMap<int, QVariant> RowAsShown(int row) const;
     Result<std::vector<StoredRow>, QString> ReadPageOrFail(const StoredRow* after, int offset) const;
@@ -111,6 +120,7 @@ private:
     bool CheckFileBeforeWrite();
     void StoreRowAsWritten(int row, const StoredRow& identity);
     bool SameIdentity(const StoredRow& a, const StoredRow& b) const;
+    StoredRow AsChecked(int row) const;
 
     std::vector<GridRow> rows_;
     bool exhausted_ = false;

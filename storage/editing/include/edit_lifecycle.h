@@ -51,7 +51,11 @@ enum class EditEvent {
     RetryTick,            // the retry timer fired
     Journaled,            // the journal on disk now holds what this state needs
     RestoredFromJournal,  // a fresh edit that comes back from the journal of an earlier run
+    TakeBack,             // undo took one unwritten value of the row back; others are left to write
+    TakeBackLast,         // undo took the row's last unwritten value back: nothing is left to write
 };
+// A value that undo, redo or a paste puts into a cell is confirmed as a typed one is (Confirm),
+// and written, retried and asked about the same way.
 
 struct Edit {
     EditState state = EditState::Editing;

@@ -6,6 +6,7 @@
 #include "storage_result.h"
 
 #include <QAbstractTableModel>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -62,6 +63,25 @@ public:
     [[nodiscard]] virtual RowWrite WriteRow(int) { return {}; }
     // Deletes the row in one transaction under the same check.
     [[nodiscard]] virtual RowWrite DeleteRowOrFail(int) { return {}; }
+
+    // The cell's value as last read from the database, without the user's unwritten edit (null in
+    // a new row).
+    virtual QVariant StoredValue(int row, int column) const { return index(row, column).data(Qt::EditRole); }
+    // Forgets the user's unwritten value of one cell: it shows what is stored again.
+    virtual void DropEdit(int, int) {}
+    // A column whose values the database computes: read, never written.
+    virtual bool IsComputedColumn(int) const { return false; }
+    // Why `value` cannot be written into the cell (for a column, the message typing it would get;
+    // a row past the end is a new row), or nothing when it can.
+    virtual std::optional<QString> RefusalOf(int, int, const QVariant&) const { return std::nullopt; }
+    // A stored row's identity as read (its rowid or key), to find it again after the grid has read
+    // the table anew; null for a new row. RowWithIdentity: the loaded row with it, or -1.
+    virtual QVariant RowIdentity(int) const { return QVariant(); }
+    virtual int RowWithIdentity(const QVariant&) const { return -1; }
+    // The row's next checked write or delete must find these values (column → value, as this window
+    // last stored them) where it would look for the ones read since: a value another program stored
+    // meanwhile is then a conflict, not something to write over.
+    virtual void ExpectStored(int, const QMap<int, QVariant>&) {}
 
     // After Changed: the row now holds `stored` as read, and the user's edits stay (to be
     // written again) or go. After Deleted: the user's row becomes a new row, or goes. After
