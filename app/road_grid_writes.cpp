@@ -203,8 +203,13 @@ void RoadGrid::PollOutsideChanges()
     const OutsideChange change = model_->PollOutsideChanges();
     if (change.file_gone)
         Tell(*change.file_gone);
-    if (!change.rows_changed)
+    if (!change.rows_changed) {
+        // Rows shown by a move that no scroll announced (a resize, a layout) are read if stale.
+        NoteShownRows();
+        if (auto problem = model_->RefreshIfStaleOrFail())
+            Tell(*problem);
         return;
+    }
     const QModelIndex current = view_->currentIndex();
     const int scrolled = view_->verticalScrollBar()->value();
     NoteShownRows();

@@ -234,8 +234,8 @@ private slots:
     }
 
     // After another program's change only the rows shown are read again; the others are read
-    // when they are shown. Rows deleted among those shown go; rows added at the end come with
-    // the next fetch.
+    // when they are shown, and rows added at the end come with the next fetch. Rows deleted
+    // among those shown make a new list, read again through them.
     void refreshReadsWhatIsShown()
     {
         const QString path = NewPath();
@@ -248,22 +248,28 @@ private slots:
         while (model.canFetchMore())
             model.fetchMore();
         QCOMPARE(model.rowCount(), 1000);
-        fixture::Query(path,
-                       QStringLiteral("UPDATE \"1\" SET n = -n WHERE n IN (5, 900);"
-                                      "DELETE FROM \"1\" WHERE n = 3; INSERT INTO \"1\" VALUES (1001)"));
+        fixture::Query(
+            path,
+            QStringLiteral("UPDATE \"1\" SET n = -n WHERE n IN (5, 900); INSERT INTO \"1\" VALUES (1001)"));
         model.SetShownRows(0, 9);
         QCOMPARE(model.RefreshOrFail(), std::nullopt);
-        QCOMPARE(model.rowCount(), 999);
-        QCOMPARE(model.index(2, 0).data(), QVariant(4LL));
-        QCOMPARE(model.index(3, 0).data(), QVariant(-5LL));
-        QCOMPARE(model.index(898, 0).data(), QVariant(900LL));  // not shown: not read yet
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.index(4, 0).data(), QVariant(-5LL));
+        QCOMPARE(model.index(899, 0).data(), QVariant(900LL));  // not shown: not read yet
         model.SetShownRows(890, 905);
         QCOMPARE(model.RefreshIfStaleOrFail(), std::nullopt);
-        QCOMPARE(model.index(898, 0).data(), QVariant(-900LL));
+        QCOMPARE(model.index(899, 0).data(), QVariant(-900LL));
         QVERIFY(model.canFetchMore());
         model.fetchMore();
-        QCOMPARE(model.rowCount(), 1000);
-        QCOMPARE(model.index(999, 0).data(), QVariant(1001LL));
+        QCOMPARE(model.rowCount(), 1001);
+        QCOMPARE(model.index(1000, 0).data(), QVariant(1001LL));
+
+        fixture::Query(path, QStringLiteral("DELETE FROM \"1\" WHERE n = 3"));
+        model.SetShownRows(0, 9);
+        QCOMPARE(model.RefreshOrFail(), std::nullopt);
+        QCOMPARE(model.index(2, 0).data(), QVariant(4LL));
+        QCOMPARE(model.rowCount(), 256);  // a page: the rest comes as the view scrolls on
+        QVERIFY(model.canFetchMore());
     }
 };
 

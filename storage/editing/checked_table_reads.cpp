@@ -111,7 +111,7 @@ Status CheckedTableModel::RefreshOrFail()
 {
     ++generation_;
     if (OrderColumns().isEmpty() || rows_.empty())
-        return RefreshEveryRowOrFail();
+        return RefreshEveryRowOrFail(rows_.empty() ? 0 : rows_.size() - 1);
     exhausted_ = false;  // rows another program added after the last one read come with the next fetch
     return RereadShownOrFail();
 }
@@ -127,9 +127,9 @@ Status CheckedTableModel::RefreshIfStaleOrFail()
     return std::nullopt;
 }
 
-// The stored rows shown read again by their place in the stored order. The same
-// rows get their new values in place (the view keeps its cell and scroll); rows another program
-// added or deleted among them make those rows anew.
+// The stored rows shown read again by their place in the stored order. The same rows get their
+// new values in place (the view keeps its cell and scroll); rows another program added or
+// deleted among them make a new list.
 Status CheckedTableModel::RereadShownOrFail()
 {
     int stored = int(rows_.size());
@@ -148,39 +148,22 @@ Status CheckedTableModel::RereadShownOrFail()
     bool same_rows = fresh.size() == size_t(last - first) + 1;
     for (size_t i = 0; same_rows && i < fresh.size(); ++i)
         same_rows = SameIdentity(fresh[i], rows_[size_t(first) + i].as_read);
-    if (!same_rows) {
-        ReplaceRows(first, last, fresh);
-        return std::nullopt;
-    }
+    if (!same_rows)
+        return RefreshEveryRowOrFail(size_t(last));
     for (size_t i = 0; i < fresh.size(); ++i)
         rows_[size_t(first) + i] = GridRow{std::move(fresh[i]), {}, false, {}, generation_};
     emit dataChanged(index(first, 0), index(last, columnCount() - 1));
     return std::nullopt;
 }
 
-void CheckedTableModel::ReplaceRows(int first, int last, std::vector<StoredRow>& fresh)
-{
-    beginRemoveRows(QModelIndex(), first, last);
-    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-    endRemoveRows();
-    if (fresh.empty())
-        return;
-    beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
-    std::vector<GridRow> rows;
-    rows.reserve(fresh.size());
-    for (StoredRow& row : fresh)
-        rows.push_back(GridRow{std::move(row), {}, false, {}, generation_});
-    rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin()),
-                 std::make_move_iterator(rows.end()));
-    endInsertRows();
-}
-
-// A table read by counting (neither rowid nor key) is read again whole; it is read-only.
-Status CheckedTableModel::RefreshEveryRowOrFail()
+// Reads the table again from its start through row `through` (at least a page), as a new list:
+// for a table read by counting (neither rowid nor key; read-only), and for rows another program
+// added or deleted among those shown, where the rows before them may have moved too.
+Status CheckedTableModel::RefreshEveryRowOrFail(size_t through)
 {
     std::vector<StoredRow> fresh;
     bool exhausted = false;
-    while (!exhausted && (fresh.empty() || fresh.size() < rows_.size())) {
+    while (!exhausted && (fresh.empty() || fresh.size() <= through)) {
         auto read = ReadPageOrFail(fresh.empty() ? nullptr : &fresh.back(), int(fresh.size()));
         if (const auto* problem = std::get_if<QString>(&read))
             return *problem;

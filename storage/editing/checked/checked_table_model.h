@@ -114,8 +114,7 @@ private:
     QStringList OrderColumns() const;
     QVariantList OrderValues(const StoredRow& row) const;
     Status RereadShownOrFail();
-    Status RefreshEveryRowOrFail();
-    void ReplaceRows(int first, int last, std::vector<StoredRow>& fresh);
+    Status RefreshEveryRowOrFail(size_t through);
     RowWrite RowNotAsRead(int row);
     bool CheckFileBeforeWrite();
     void StoreRowAsWritten(int row, const StoredRow& identity);
