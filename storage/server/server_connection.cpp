@@ -3,11 +3,11 @@
 #include "server_connection.h"
 
 #include "checked_write.h"
+#include "server_libpq.h"
 
 #include <libpq-fe.h>
 
 #include <QElapsedTimer>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
@@ -35,38 +35,6 @@ const char* const kLockLimit =
     "SELECT set_config('lock_timeout', '10s', false) WHERE current_setting('lock_timeout') = '0'";
 
 using Keywords = std::vector<std::pair<QByteArray, QByteArray>>;
-
-// libpq's few functions used here. libpq comes with the QPSQL driver; loading it only for a server
-// location keeps it (and the Kerberos, LDAP and TLS libraries behind it) out of every file's start.
-struct Libpq {
-    decltype(&PQconninfoParse) conninfo_parse = nullptr;
-    decltype(&PQconndefaults) conndefaults = nullptr;
-    decltype(&PQconninfoFree) conninfo_free = nullptr;
-    decltype(&PQfreemem) freemem = nullptr;
-    decltype(&PQpingParams) ping_params = nullptr;
-};
-
-const Libpq* LoadLibpq()
-{
-    static const Libpq loaded = [] {
-        QLibrary library(QStringLiteral("pq"), 5);
-        Libpq functions;
-        if (!library.load())
-            return functions;
-        functions.conninfo_parse =
-            reinterpret_cast<decltype(&PQconninfoParse)>(library.resolve("PQconninfoParse"));
-        functions.conndefaults =
-            reinterpret_cast<decltype(&PQconndefaults)>(library.resolve("PQconndefaults"));
-        functions.conninfo_free =
-            reinterpret_cast<decltype(&PQconninfoFree)>(library.resolve("PQconninfoFree"));
-        functions.freemem = reinterpret_cast<decltype(&PQfreemem)>(library.resolve("PQfreemem"));
-        functions.ping_params = reinterpret_cast<decltype(&PQpingParams)>(library.resolve("PQpingParams"));
-        return functions;
-    }();
-    const bool complete = loaded.conninfo_parse && loaded.conndefaults && loaded.conninfo_free &&
-                          loaded.freemem && loaded.ping_params;
-    return complete ? &loaded : nullptr;
-}
 
 // A password in the URI itself would end up in shell history and process lists.
 bool HasPasswordInUri(const QString& uri)
