@@ -16,6 +16,8 @@ constexpr int kSqliteBusyTimeoutMs = 300;
 // met on the file at `path`; `said` is SQLite's own message, shown after it.
 QString DescribeSqliteProblem(const QString& path, int code, const QString& said);
 
+QString NoSqliteTableProblem(const QString& path);
+
 // The file at `path` opens for writing, without being created, and holds a table "1" whose
 // first row can be read: a damaged file shows itself here, where its header, schema and the
 // table's first page are read.
