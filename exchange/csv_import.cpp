@@ -104,8 +104,10 @@ Result<bool, QString> NextRowOrFail(const Import& import, CsvRecords& records, s
         auto next = records.NextOrFail(record);
         if (!next.Ok() || !std::get<bool>(next))
             return next;
-        if (record.fields.empty() && wanted == 1)  // a one-column table's NULL is a blank line
+        if (record.fields.empty() && wanted == 1) {  // a one-column table's NULL is a blank line
             record.fields.emplace_back(std::nullopt);
+            record.quoted.push_back(false);
+        }
     } while (record.fields.empty());  // blank lines between rows are passed over
     line = record.line;
     if (record.fields.size() != wanted)
@@ -121,7 +123,8 @@ Result<bool, QString> NextRowOrFail(const Import& import, CsvRecords& records, s
         const ExchangeColumn& target = import.columns[size_t(column)];
         if (field && !IsValidUtf8(*field))
             return At(import, line) + QStringLiteral("「%1」欄的文字不是 UTF-8。").arg(QString::fromStdString(target.name));
-        auto fitted = FitFieldOrFail(target, field ? std::optional<std::string_view>(*field) : std::nullopt);
+        auto fitted =
+            FitFieldOrFail(target, field ? std::optional<std::string_view>(*field) : std::nullopt, record.quoted[i]);
         if (auto* problem = std::get_if<QString>(&fitted))
             return At(import, line) + *problem;
         values.push_back(std::move(std::get<CellValue>(fitted)));

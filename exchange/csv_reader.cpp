@@ -1,14 +1,26 @@
 #include "csv_reader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
+// libcsv gives a field's text without its quotes. In strict mode, without spaces around fields,
+// a field was quoted exactly when its first byte in the file is a quote, and then it took its
+// text's length, two quotes and one more for each quote inside: the fields are followed through
+// the file as they come.
 void OnCsvField(void* text, size_t size, void* data)
 {
     auto& records = *static_cast<CsvRecords*>(data);
+    CsvRecord& record = records.building_;
+    const std::string_view file = records.text_;
+    const bool quoted = records.field_at_ < file.size() && file[records.field_at_] == '"';
     if (text)
-        records.building_.fields.emplace_back(std::string(static_cast<const char*>(text), size));
+        record.fields.emplace_back(std::string(static_cast<const char*>(text), size));
     else
-        records.building_.fields.emplace_back(std::nullopt);
+        record.fields.emplace_back(std::nullopt);
+    record.quoted.push_back(quoted);
+    const auto* bytes = static_cast<const char*>(text);
+    records.field_at_ += size + 1 + (quoted ? 2 + size_t(std::count(bytes, bytes + size, '"')) : 0);
 }
 
 void OnCsvRecordEnd(int, void* data)
@@ -42,6 +54,16 @@ QString Malformed(const QString& path, std::int64_t line)
         .arg(line);
 }
 
+QString CannotOpen(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("找不到檔案「%1」。").arg(path);
+    if (info.isDir())
+        return QStringLiteral("「%1」是資料夾，不是 CSV 檔。").arg(path);
+    return QStringLiteral("無法讀取檔案「%1」：沒有讀取權限。").arg(path);
+}
+
 }  // namespace
 
 CsvRecords::~CsvRecords()
@@ -55,7 +77,7 @@ std::optional<QString> CsvRecords::OpenOrFail(const QString& path)
     path_ = path;
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly))
-        return QStringLiteral("無法開啟檔案「%1」：%2。").arg(path, file_.errorString());
+        return CannotOpen(path);
     // A file is read where it lies (mapped); what cannot be mapped (a pipe) is read whole.
     const uchar* mapped = file_.size() > 0 ? file_.map(0, file_.size()) : nullptr;
     if (mapped) {
@@ -63,7 +85,7 @@ std::optional<QString> CsvRecords::OpenOrFail(const QString& path)
     } else {
         read_ = file_.readAll();
         if (file_.error() != QFileDevice::NoError)
-            return QStringLiteral("無法讀取檔案「%1」：%2。").arg(path, file_.errorString());
+            return QStringLiteral("讀取檔案「%1」時發生錯誤。").arg(path);
         text_ = std::string_view(read_.constData(), size_t(read_.size()));
     }
     if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark)
@@ -107,11 +129,13 @@ Result<bool, QString> CsvRecords::FeedLineOrFail(CsvRecord& record)
     at_ = end;
     const std::int64_t line = line_++;
     if (awaiting_ && std::all_of(piece.begin(), piece.end(), IsLineEnd)) {
-        record = CsvRecord{line, {}};
+        record = CsvRecord{line, {}, {}};
         return true;
     }
-    if (awaiting_)
+    if (awaiting_) {
         building_.line = line;
+        field_at_ = size_t(piece.data() - text_.data());
+    }
     awaiting_ = false;
     if (csv_parse(&parser_, piece.data(), piece.size(), OnCsvField, OnCsvRecordEnd, this) == piece.size())
         return false;

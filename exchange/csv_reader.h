@@ -21,6 +21,7 @@ struct CsvRecord {
     // An empty field without quotes is nothing (NULL); "" is an empty text. A blank line outside
     // quotes is a record without fields.
     std::vector<std::optional<std::string>> fields;
+    std::vector<bool> quoted;  // for each field, whether it was written in quotes
 };
 
 // The records of one file, in order. A UTF-8 byte order mark at the start is skipped; spaces are
@@ -53,6 +54,7 @@ private:
     bool finished_ = false;
     // Between libcsv's callbacks: the record under way, and one it has just ended.
     bool awaiting_ = true;  // no record under way: the next line that is not blank starts one
+    size_t field_at_ = 0;   // where the next field's text starts in the file
     CsvRecord building_;
     std::optional<CsvRecord> ended_;
 

@@ -1,5 +1,6 @@
 #include "csv_text.h"
 
+#include "field_values.h"
 #include "json_text.h"
 
 #include <charconv>
@@ -49,8 +50,15 @@ void AppendCsvValue(std::string& out, const CellValue& value)
     case CellValue::Kind::Null: return;
     case CellValue::Kind::Integer: AppendIntegerText(out, value.integer); return;
     case CellValue::Kind::Real: AppendRealText(out, value.real); return;
-    case CellValue::Kind::Text:
-    case CellValue::Kind::Other: break;
+    case CellValue::Kind::Other: AppendCsvText(out, value.text); return;
+    case CellValue::Kind::Text: break;
+    }
+    // Text that would read as a number goes in quotes: a column without a type keeps it text.
+    if (ReadsAsNumber(value.text)) {
+        out += '"';
+        out += value.text;
+        out += '"';
+        return;
     }
     AppendCsvText(out, value.text);
 }

@@ -24,6 +24,7 @@ std::optional<std::string> UnwritableBecause(const CellValue& value);
 // break, begins or ends with a space or a tab, or is empty (so that it is not read as NULL).
 void AppendCsvText(std::string& out, std::string_view text);
 
-// One value as a CSV field: NULL as nothing, numbers as above, text as AppendCsvText. The value
-// must be writable (UnwritableBecause).
+// One value as a CSV field: NULL as nothing, numbers as above, text as AppendCsvText, and in
+// quotes when it would read as a number (so that a column without a type gets text back). The
+// value must be writable (UnwritableBecause).
 void AppendCsvValue(std::string& out, const CellValue& value);

@@ -59,9 +59,28 @@ Result<CellValue, QString> FitNumberOrFail(const ExchangeColumn& column, std::st
     return CellValue::FromInteger(std::int64_t(*number));
 }
 
+// An unquoted number exactly as an export writes it: no spaces, no '+'.
+std::optional<CellValue> NumberOf(std::string_view text)
+{
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    if (const auto whole = Parsed<std::int64_t>(text))
+        return CellValue::FromInteger(*whole);
+    const auto number = Parsed<double>(text);
+    if (!number || std::isnan(*number))
+        return std::nullopt;
+    return CellValue::FromReal(*number);
+}
+
 }  // namespace
 
-Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column, const std::optional<std::string_view>& field)
+bool ReadsAsNumber(std::string_view text)
+{
+    return NumberOf(text).has_value();
+}
+
+Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column, const std::optional<std::string_view>& field,
+                                          bool quoted)
 {
     if (!field)
         return CellValue::Null();
@@ -69,7 +88,11 @@ Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column, const st
         return QStringLiteral("欄位「%1」的文字太長（%2 位元組），超過資料庫能存放的長度。")
             .arg(QString::fromStdString(column.name))
             .arg(qulonglong(field->size()));
-    if (column.kind == FieldKind::Text)
+    if (column.kind == FieldKind::Any && !quoted) {
+        if (auto number = NumberOf(*field))
+            return *number;
+    }
+    if (column.kind == FieldKind::Text || column.kind == FieldKind::Any)
         return CellValue::FromText(std::string(*field));
     const std::string_view trimmed = Trimmed(*field);
     if (trimmed.empty())

@@ -47,6 +47,7 @@ CellValue ValueOf(const QVariant& value, const ServerColumn& column)
     case FieldKind::Real: return CellValue::FromReal(value.toDouble());
     case FieldKind::Text: return CellValue::FromText(value.toString().toStdString());
     case FieldKind::Numeric:
+    case FieldKind::Any:
     case FieldKind::Server: break;
     }
     CellValue rendered = CellValue::FromOther();

@@ -73,7 +73,8 @@ bool ExecRows(QSqlQuery& query, const Rows& rows, size_t first, size_t count)
     return query.exec();
 }
 
-bool InsertAllOrFail(BatchWriter& writer, const Rows& rows)
+// A batch shorter than the full one (the last) goes through `partial`.
+bool InsertAllOrFail(BatchWriter& writer, const Rows& rows, QSqlQuery& partial)
 {
     if (rows.size() == writer.batch_rows) {
         if (!writer.full_prepared && !writer.full.prepare(InsertSql(writer.columns, writer.chosen, rows.size())))
@@ -81,30 +82,32 @@ bool InsertAllOrFail(BatchWriter& writer, const Rows& rows)
         writer.full_prepared = true;
         return ExecRows(writer.full, rows, 0, rows.size());
     }
-    QSqlQuery query(writer.db);
-    return query.prepare(InsertSql(writer.columns, writer.chosen, rows.size())) &&
-           ExecRows(query, rows, 0, rows.size());
+    return partial.prepare(InsertSql(writer.columns, writer.chosen, rows.size())) &&
+           ExecRows(partial, rows, 0, rows.size());
 }
 
 // One batch inside a savepoint; refused, its rows again one at a time, so that the problem names
 // the row. `before`: rows written before this batch.
 BasicStatus<ImportProblem> WriteBatchOrFail(BatchWriter& writer, const Rows& rows, std::int64_t before)
 {
-    QSqlQuery query(writer.db);
+    // Every statement outlives the savepoint's rollback: its end is then heard by the server.
+    QSqlQuery query(writer.db), partial(writer.db);
     if (!query.exec(QStringLiteral("SAVEPOINT batch")))
         return ImportProblem{DescribeServerError(writer.uri, query.lastError()), 0};
-    if (InsertAllOrFail(writer, rows)) {
+    if (InsertAllOrFail(writer, rows, partial)) {
         if (query.exec(QStringLiteral("RELEASE SAVEPOINT batch")))
             return std::nullopt;
         return ImportProblem{DescribeServerError(writer.uri, query.lastError()), 0};
     }
-    const QSqlError batch_error = writer.full.lastError().isValid() ? writer.full.lastError() : QSqlError();
+    const QSqlError batch_error = rows.size() == writer.batch_rows ? writer.full.lastError() : partial.lastError();
     query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT batch"));
     if (query.prepare(InsertSql(writer.columns, writer.chosen, 1))) {
         for (size_t r = 0; r < rows.size(); ++r) {
-            if (!ExecRows(query, rows, r, 1))
-                return ImportProblem{DescribeServerError(writer.uri, query.lastError()),
-                                     before + std::int64_t(r) + 1};
+            if (!ExecRows(query, rows, r, 1)) {
+                const QString said = DescribeServerError(writer.uri, query.lastError());
+                QSqlQuery(writer.db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT batch"));
+                return ImportProblem{said, before + std::int64_t(r) + 1};
+            }
         }
     }
     return ImportProblem{DescribeServerError(writer.uri, query.lastError().isValid() ? query.lastError()

@@ -54,8 +54,8 @@ FieldKind KindOf(const QString& declared_type)
     case ColumnAffinity::Integer: return FieldKind::Integer;
     case ColumnAffinity::Real: return FieldKind::Real;
     case ColumnAffinity::Numeric: return FieldKind::Numeric;
-    case ColumnAffinity::Text:
-    case ColumnAffinity::Blob: break;  // text typed into a column without a type stays text
+    case ColumnAffinity::Blob: return FieldKind::Any;  // holds what it is given, as SQLite does
+    case ColumnAffinity::Text: break;
     }
     return FieldKind::Text;
 }

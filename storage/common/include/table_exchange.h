@@ -19,7 +19,9 @@ enum class FieldKind {
     Integer,  // whole numbers (SQLite's INTEGER affinity, a server's smallint, integer, bigint)
     Real,     // any number, stored as floating point
     Numeric,  // a whole number as an integer, any other number as floating point
-    Text,     // the text as it is: text columns, and SQLite columns without a declared type
+    Text,     // the text as it is
+    Any,      // an SQLite column without a declared type: a number written as one (without
+              // quotes, in a CSV file) as that number, anything else as text
     Server,   // any other server type (numeric, dates, boolean, ...): the server reads the text
 };
 
