@@ -51,10 +51,12 @@ int RunImport(const CliOptions& options, CliStreams& streams)
     }
     const auto rows = QString::number(std::get<std::int64_t>(imported));
     if (options.dry_run)
-        streams.err << Said(QStringLiteral("import：檢查完成，可以寫入 %1 列%2（--dry-run：沒有寫入任何資料）。")
-                                .arg(rows, options.replace ? QStringLiteral("，並先刪除原有的每一列") : QString()));
+        streams.err << Said(
+            QStringLiteral("import：檢查完成，可以寫入 %1 列%2（--dry-run：沒有寫入任何資料）。")
+                .arg(rows, options.replace ? QStringLiteral("，並先刪除原有的每一列") : QString()));
     else
-        streams.err << Said(QStringLiteral("import：已寫入 %1 列到資料表「1」%2。")
-                                .arg(rows, options.replace ? QStringLiteral("，原有的資料已刪除") : QString()));
+        streams.err << Said(
+            QStringLiteral("import：已寫入 %1 列到資料表「1」%2。")
+                .arg(rows, options.replace ? QStringLiteral("，原有的資料已刪除") : QString()));
     return kExitDone;
 }

@@ -181,7 +181,8 @@ std::string CliUsage()
     text += std::string(
         "  convert postgresql://…\n      把 --db 檔案的資料表複製到 PostgreSQL 伺服器上，供多人共用\n");
     text += "\n選項：\n" + OptionsHelp(CliOptionSpecs());
-    text += "\n結束狀態：0 完成；1 訊息、資料庫或資料表錯誤、convert／export／import 失敗或被拒、無法寫出輸出；"
-            "2 引數錯誤。\n";
+    text +=
+        "\n結束狀態：0 完成；1 訊息、資料庫或資料表錯誤、convert／export／import 失敗或被拒、無法寫出輸出；"
+        "2 引數錯誤。\n";
     return text;
 }

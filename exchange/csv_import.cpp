@@ -35,7 +35,8 @@ int ColumnNamed(const std::vector<ExchangeColumn>& columns, const std::string& n
     for (size_t c = 0; c < columns.size(); ++c) {
         if (columns[c].name == name)
             return int(c);
-        if (QString::fromStdString(columns[c].name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
+        if (QString::fromStdString(columns[c].name)
+                .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
             found = int(c);
             ++alike;
         }
@@ -59,12 +60,14 @@ Result<HeaderMap, QString> ReadHeaderOrFail(const Import& import, const CsvRecor
         const auto& field = record.fields[i];
         if (!field || field->empty() || !IsValidUtf8(*field))
             return At(import, record.line) +
-                   QStringLiteral("標題列的第 %1 欄沒有可讀的名稱；標題列要寫出資料表「1」的欄名。").arg(i + 1);
+                   QStringLiteral("標題列的第 %1 欄沒有可讀的名稱；標題列要寫出資料表「1」的欄名。")
+                       .arg(i + 1);
         const int column = ColumnNamed(import.columns, *field);
         const QString name = QString::fromStdString(*field);
         if (column < 0)
-            return At(import, record.line) + QStringLiteral("標題列的「%1」不是資料表「1」的欄位（資料表的欄位有：%2）。")
-                                                  .arg(name, ColumnList(import.columns));
+            return At(import, record.line) +
+                   QStringLiteral("標題列的「%1」不是資料表「1」的欄位（資料表的欄位有：%2）。")
+                       .arg(name, ColumnList(import.columns));
         if (named[size_t(column)])
             return At(import, record.line) + QStringLiteral("標題列的「%1」出現了兩次。").arg(name);
         named[size_t(column)] = true;
@@ -111,9 +114,8 @@ Result<bool, QString> NextRowOrFail(const Import& import, CsvRecords& records, s
     } while (record.fields.empty());  // blank lines between rows are passed over
     line = record.line;
     if (record.fields.size() != wanted)
-        return At(import, line) + QStringLiteral("這筆資料有 %1 個欄位，標題列有 %2 個。")
-                                      .arg(record.fields.size())
-                                      .arg(wanted);
+        return At(import, line) +
+               QStringLiteral("這筆資料有 %1 個欄位，標題列有 %2 個。").arg(record.fields.size()).arg(wanted);
     values.clear();
     for (size_t i = 0; i < wanted; ++i) {
         const int column = import.header.field_column[i];
@@ -122,9 +124,10 @@ Result<bool, QString> NextRowOrFail(const Import& import, CsvRecords& records, s
             continue;
         const ExchangeColumn& target = import.columns[size_t(column)];
         if (field && !IsValidUtf8(*field))
-            return At(import, line) + QStringLiteral("「%1」欄的文字不是 UTF-8。").arg(QString::fromStdString(target.name));
-        auto fitted =
-            FitFieldOrFail(target, field ? std::optional<std::string_view>(*field) : std::nullopt, record.quoted[i]);
+            return At(import, line) +
+                   QStringLiteral("「%1」欄的文字不是 UTF-8。").arg(QString::fromStdString(target.name));
+        auto fitted = FitFieldOrFail(target, field ? std::optional<std::string_view>(*field) : std::nullopt,
+                                     record.quoted[i]);
         if (auto* problem = std::get_if<QString>(&fitted))
             return At(import, line) + *problem;
         values.push_back(std::move(std::get<CellValue>(fitted)));
@@ -176,7 +179,8 @@ Result<std::int64_t, QString> ImportCsvOrFail(const CsvImportRequest& request, c
             lines.push_back(line);
         return next;
     };
-    const ImportPlan plan{import.header.written, request.replace, request.dry_run, std::get<std::int64_t>(counted)};
+    const ImportPlan plan{import.header.written, request.replace, request.dry_run,
+                          std::get<std::int64_t>(counted)};
     auto written = ImportRoadRowsOrFail(request.location, plan, source, progress);
     if (auto* problem = std::get_if<ImportProblem>(&written)) {
         if (problem->row > 0 && size_t(problem->row) <= lines.size())

@@ -48,8 +48,9 @@ bool IsLineEnd(char c)
 
 QString Malformed(const QString& path, std::int64_t line)
 {
-    return QStringLiteral("「%1」第 %2 行起的這筆資料不是正確的 CSV：引號沒有成對，或沒有用引號括起來的欄位中"
-                          "出現了引號（欄位中的引號要寫成兩個 \"\"，含有引號、逗號或換行的欄位要整個用引號括起來）。")
+    return QStringLiteral(
+               "「%1」第 %2 行起的這筆資料不是正確的 CSV：引號沒有成對，或沒有用引號括起來的欄位中"
+               "出現了引號（欄位中的引號要寫成兩個 \"\"，含有引號、逗號或換行的欄位要整個用引號括起來）。")
         .arg(path)
         .arg(line);
 }

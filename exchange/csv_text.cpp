@@ -22,7 +22,8 @@ std::optional<std::string> UnwritableBecause(const CellValue& value)
 {
     if (value.kind == CellValue::Kind::Other && value.text.empty())
         return std::string("是二進位資料（blob），CSV 與 JSON 檔無法存放");
-    if ((value.kind == CellValue::Kind::Text || value.kind == CellValue::Kind::Other) && !IsValidUtf8(value.text))
+    if ((value.kind == CellValue::Kind::Text || value.kind == CellValue::Kind::Other) &&
+        !IsValidUtf8(value.text))
         return std::string("含有不是 UTF-8 的位元組，無法寫成 UTF-8 文字");
     return std::nullopt;
 }
@@ -30,7 +31,8 @@ std::optional<std::string> UnwritableBecause(const CellValue& value)
 void AppendCsvText(std::string& out, std::string_view text)
 {
     const bool quoted = text.empty() || text.find_first_of("\",\r\n") != std::string_view::npos ||
-                        text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t';
+                        text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
+                        text.back() == '\t';
     if (!quoted) {
         out += text;
         return;

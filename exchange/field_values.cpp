@@ -79,8 +79,8 @@ bool ReadsAsNumber(std::string_view text)
     return NumberOf(text).has_value();
 }
 
-Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column, const std::optional<std::string_view>& field,
-                                          bool quoted)
+Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column,
+                                          const std::optional<std::string_view>& field, bool quoted)
 {
     if (!field)
         return CellValue::Null();

@@ -16,8 +16,8 @@
 // so that what an export wrote reads back), whole ones as integers into a numeric one. A column
 // without a declared type takes a number `quoted` is false for as that number, anything else as
 // text. The reason a field does not fit names the column, as the grid says it.
-Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column, const std::optional<std::string_view>& field,
-                                          bool quoted);
+Result<CellValue, QString> FitFieldOrFail(const ExchangeColumn& column,
+                                          const std::optional<std::string_view>& field, bool quoted);
 
 // Whether `text` without quotes is read as a number (in a column without a declared type).
 bool ReadsAsNumber(std::string_view text);

@@ -118,10 +118,9 @@ Status WriteRoadTableOrFail(const QString& location, ExportFormat format,
                             const std::function<Status(std::string_view)>& write)
 {
     Writing writing{format, {}, {}, 0, write};
-    const TableRowSink sink{[&writing](const std::vector<std::string>& columns) {
-                                return WriteHeader(writing, columns);
-                            },
-                            [&writing](const std::vector<CellValue>& row) { return WriteRow(writing, row); }};
+    const TableRowSink sink{
+        [&writing](const std::vector<std::string>& columns) { return WriteHeader(writing, columns); },
+        [&writing](const std::vector<CellValue>& row) { return WriteRow(writing, row); }};
     if (auto problem = ReadEveryRoadRowOrFail(location, sink))
         return problem;
     if (format == ExportFormat::Json)
@@ -133,7 +132,8 @@ Status ExportRoadTableToFileOrFail(const QString& location, ExportFormat format,
 {
     const QFileInfo target(path);
     if (target.isSymLink())
-        return QStringLiteral("「%1」是符號連結，為免寫到它指向的檔案而不寫入；請指定一般檔案的路徑。").arg(path);
+        return QStringLiteral("「%1」是符號連結，為免寫到它指向的檔案而不寫入；請指定一般檔案的路徑。")
+            .arg(path);
     if (target.isDir())
         return NotWritten(path, EISDIR, false);
     const bool existed = target.exists();

@@ -26,7 +26,8 @@ Run RunCli(const QStringList& args, const QString& locale = QString())
     process.start(ROADFINDER_CLI, args);
     process.closeWriteChannel();
     FinishOrFail(process, 120000);
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 // The table as sqlite3 itself writes it out: every value with its type and every digit.
@@ -113,10 +114,11 @@ QString TestCliExchange::Table(const QString& name, const QString& sql) const
 
 void TestCliExchange::exportWritesRfc4180()
 {
-    const QString db = Table("rfc.db", "CREATE TABLE \"1\" (\"name, with comma\" TEXT, n INTEGER, r REAL, u);"
-                                       "INSERT INTO \"1\" VALUES ('say \"hi\"', 1, 0.1, NULL);"
-                                       "INSERT INTO \"1\" VALUES ('', NULL, 4.0, '12');"
-                                       "INSERT INTO \"1\" VALUES (' lead', -3, 1e300, 'two' || char(10) || 'lines')");
+    const QString db = Table("rfc.db",
+                             "CREATE TABLE \"1\" (\"name, with comma\" TEXT, n INTEGER, r REAL, u);"
+                             "INSERT INTO \"1\" VALUES ('say \"hi\"', 1, 0.1, NULL);"
+                             "INSERT INTO \"1\" VALUES ('', NULL, 4.0, '12');"
+                             "INSERT INTO \"1\" VALUES (' lead', -3, 1e300, 'two' || char(10) || 'lines')");
     const Run csv = RunCli({"--db", db, "export"});
     QCOMPARE(csv.status, 0);
     QCOMPARE(csv.out, QByteArray("\"name, with comma\",n,r,u\r\n"
@@ -126,9 +128,10 @@ void TestCliExchange::exportWritesRfc4180()
     // The same in a locale whose decimal separator is a comma.
     QCOMPARE(RunCli({"--db", db, "export", "--format=csv"}, "de_DE.UTF-8").out, csv.out);
     const Run json = RunCli({"--db", db, "export", "--format", "json"}, "de_DE.UTF-8");
-    QCOMPARE(json.out, QByteArray("[\n{\"name, with comma\":\"say \\\"hi\\\"\",\"n\":1,\"r\":0.1,\"u\":null},\n"
-                                  "{\"name, with comma\":\"\",\"n\":null,\"r\":4,\"u\":\"12\"},\n"
-                                  "{\"name, with comma\":\" lead\",\"n\":-3,\"r\":1e+300,\"u\":\"two\\nlines\"}\n]\n"));
+    QCOMPARE(json.out,
+             QByteArray("[\n{\"name, with comma\":\"say \\\"hi\\\"\",\"n\":1,\"r\":0.1,\"u\":null},\n"
+                        "{\"name, with comma\":\"\",\"n\":null,\"r\":4,\"u\":\"12\"},\n"
+                        "{\"name, with comma\":\" lead\",\"n\":-3,\"r\":1e+300,\"u\":\"two\\nlines\"}\n]\n"));
 
     fixture::Query(db, "INSERT INTO \"1\" VALUES ('blob', 4, 0, x'00ff')");
     const Run blob = RunCli({"--db", db, "export"});
@@ -145,12 +148,14 @@ void TestCliExchange::roundTripIsExact_data()
     QTest::newRow("awkward text and numbers") << Table("awkward.db", kAwkwardTable) << QString();
     QTest::newRow("awkward, comma locale") << Table("awkward-de.db", kAwkwardTable) << "de_DE.UTF-8";
     QTest::newRow("without rowid, generated column")
-        << Table("keyed.db", "CREATE TABLE \"1\" (k TEXT PRIMARY KEY, v REAL, twice REAL GENERATED ALWAYS AS "
-                             "(v * 2)) WITHOUT ROWID;"
-                             "INSERT INTO \"1\" (k, v) VALUES ('b', 0.1), ('a', NULL), ('c', -7)")
+        << Table("keyed.db",
+                 "CREATE TABLE \"1\" (k TEXT PRIMARY KEY, v REAL, twice REAL GENERATED ALWAYS AS "
+                 "(v * 2)) WITHOUT ROWID;"
+                 "INSERT INTO \"1\" (k, v) VALUES ('b', 0.1), ('a', NULL), ('c', -7)")
         << QString();
     QTest::newRow("one column with NULLs")
-        << Table("single.db", "CREATE TABLE \"1\" (v TEXT); INSERT INTO \"1\" VALUES ('a'), (NULL), (''), (NULL)")
+        << Table("single.db",
+                 "CREATE TABLE \"1\" (v TEXT); INSERT INTO \"1\" VALUES ('a'), (NULL), (''), (NULL)")
         << QString();
 }
 
@@ -177,18 +182,23 @@ void TestCliExchange::refusedImportWritesNothing_data()
     const QByteArray header = "number,roadname,vw\r\n";
     QTest::newRow("unknown column") << QByteArray("number,road_name\r\n7,x\r\n")
                                     << QStringList{"第 1 行", "「road_name」不是資料表「1」的欄位"};
-    QTest::newRow("column twice") << QByteArray("vw,VW\r\n1,2\r\n") << QStringList{"第 1 行", "「VW」出現了兩次"};
+    QTest::newRow("column twice") << QByteArray("vw,VW\r\n1,2\r\n")
+                                  << QStringList{"第 1 行", "「VW」出現了兩次"};
     QTest::newRow("unterminated quote") << header + "7,ok,1\r\n8,\"open,2\r\n9,x,3\r\n"
                                         << QStringList{"第 3 行起", "不是正確的 CSV"};
-    QTest::newRow("quote inside a field") << header + "7,a\"b,1\r\n" << QStringList{"第 2 行起", "不是正確的 CSV"};
-    QTest::newRow("more fields than the header")
-        << header + "7,ok,1\r\n8,x,2,extra\r\n" << QStringList{"第 3 行", "4 個欄位，標題列有 3 個"};
-    QTest::newRow("a number in another locale")
-        << header + "7,\"two\r\nlines\",1\r\n8,x,\"2,5\"\r\n" << QStringList{"第 4 行", "欄位「vw」", "「2,5」不是數字"};
-    QTest::newRow("not a whole number") << header + "7.5,x,1\r\n" << QStringList{"第 2 行", "欄位「number」只能存放整數"};
-    QTest::newRow("text not UTF-8") << header + "7,\xff\xfe,1\r\n" << QStringList{"第 2 行", "「roadname」欄的文字不是 UTF-8"};
+    QTest::newRow("quote inside a field") << header + "7,a\"b,1\r\n"
+                                          << QStringList{"第 2 行起", "不是正確的 CSV"};
+    QTest::newRow("more fields than the header") << header + "7,ok,1\r\n8,x,2,extra\r\n"
+                                                 << QStringList{"第 3 行", "4 個欄位，標題列有 3 個"};
+    QTest::newRow("a number in another locale") << header + "7,\"two\r\nlines\",1\r\n8,x,\"2,5\"\r\n"
+                                                << QStringList{"第 4 行", "欄位「vw」", "「2,5」不是數字"};
+    QTest::newRow("not a whole number") << header + "7.5,x,1\r\n"
+                                        << QStringList{"第 2 行", "欄位「number」只能存放整數"};
+    QTest::newRow("text not UTF-8") << header + "7,\xff\xfe,1\r\n"
+                                    << QStringList{"第 2 行", "「roadname」欄的文字不是 UTF-8"};
     QTest::newRow("refused by the database")  // roadname is NOT NULL in this table
-        << header + "7,x,1\r\n8,,2\r\n" << QStringList{"第 3 行", "NOT NULL constraint failed"};
+        << header + "7,x,1\r\n8,,2\r\n"
+        << QStringList{"第 3 行", "NOT NULL constraint failed"};
 }
 
 // Whatever is wrong, anywhere in the file, the table is as it was, byte for byte.
@@ -196,8 +206,9 @@ void TestCliExchange::refusedImportWritesNothing()
 {
     QFETCH(QByteArray, csv);
     QFETCH(QStringList, said);
-    const QString db = Table("strict.db", "CREATE TABLE \"1\" (number INTEGER, roadname TEXT NOT NULL, vw REAL);"
-                                          "INSERT INTO \"1\" VALUES (1, '中山路', 40)");
+    const QString db = Table("strict.db",
+                             "CREATE TABLE \"1\" (number INTEGER, roadname TEXT NOT NULL, vw REAL);"
+                             "INSERT INTO \"1\" VALUES (1, '中山路', 40)");
     const QByteArray before = FileBytes(db);
     const QString file = dir_.filePath("refused.csv");
     WriteFile(file, csv);
@@ -225,8 +236,9 @@ void TestCliExchange::importModes()
 
     QCOMPARE(RunCli({"--db", db, "import", file}).status, 0);
     QCOMPARE(fixture::Query(db, "SELECT count(*) FROM \"1\"").toInt(), 8);
-    QCOMPARE(fixture::Query(db, "SELECT group_concat(quote(number) || quote(roadname) || quote(vw) || "
-                                "quote(an_vw), '|') FROM \"1\" WHERE rowid > 6")
+    QCOMPARE(fixture::Query(db,
+                            "SELECT group_concat(quote(number) || quote(roadname) || quote(vw) || "
+                            "quote(an_vw), '|') FROM \"1\" WHERE rowid > 6")
                  .toString(),
              QString("7'新路'1.5NULL|8'另一條, 路'NULLNULL"));
     QCOMPARE(RunCli({"--db", db, "import", file, "--replace"}).status, 0);
@@ -241,7 +253,8 @@ void TestCliExchange::importModes()
 
 void TestCliExchange::exportToFileKeepsOldFileOnFailure()
 {
-    const QString db = Table("blob.db", "CREATE TABLE \"1\" (a TEXT, b BLOB); INSERT INTO \"1\" VALUES ('x', NULL)");
+    const QString db =
+        Table("blob.db", "CREATE TABLE \"1\" (a TEXT, b BLOB); INSERT INTO \"1\" VALUES ('x', NULL)");
     const QString out = dir_.filePath("kept.json");
     QCOMPARE(RunCli({"--db", db, "export", "--format", "json", "--output", out}).status, 0);
     QCOMPARE(FileBytes(out), QByteArray("[\n{\"a\":\"x\",\"b\":null}\n]\n"));
@@ -270,7 +283,8 @@ void TestCliExchange::serverRoundTrip()
     QCOMPARE(RunCli({"--db", ROADFINDER_SAMPLE_DB, "convert", uri}).status, 0);
     const QString csv = dir_.filePath("server.csv");
     QCOMPARE(RunCli({"--db", uri, "export", "--output", csv}).status, 0);
-    QVERIFY(FileBytes(csv).startsWith("number,roadname,road_numeral,an_road_numeral,vw,an_vw,road_order\r\n"));
+    QVERIFY(
+        FileBytes(csv).startsWith("number,roadname,road_numeral,an_road_numeral,vw,an_vw,road_order\r\n"));
     const QStringList before = pg_fixture::TableLines("exchange", "road_order");
     const Run replaced = RunCli({"--db", uri, "import", csv, "--replace"});
     QVERIFY2(replaced.status == 0, qPrintable(replaced.err));

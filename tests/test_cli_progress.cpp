@@ -79,7 +79,8 @@ void TestCliProgress::importLineOnTerminalOnly()
     QCOMPARE(status, 0);
     QVERIFY2(shown.contains("\r\033[Kroadfinder-cli: import：已寫入 1／6 列（16%）"), shown.constData());
     // Erased before the closing sentence.
-    QVERIFY2(shown.contains("已寫入 6／6 列（100%）\r\033[Kroadfinder-cli: import：已寫入 6 列"), shown.constData());
+    QVERIFY2(shown.contains("已寫入 6／6 列（100%）\r\033[Kroadfinder-cli: import：已寫入 6 列"),
+             shown.constData());
 
     const QString err = dir.filePath("err.txt");
     QCOMPARE(OnTerminal(import + " 2>'" + err + "'", &status), QByteArray());

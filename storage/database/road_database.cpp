@@ -106,8 +106,9 @@ Status ReadEveryAccessRowOrFail(const QString& path, const TableRowSink& sink)
 
 QString AccessIsReadOnly(const QString& path)
 {
-    return QStringLiteral("「%1」是 Microsoft Access 檔，只能讀取，不能匯入；請先用 "
-                          "roadfinder-cli --db 檔案 convert 新檔 複製成 SQLite 檔，再匯入那個檔案。")
+    return QStringLiteral(
+               "「%1」是 Microsoft Access 檔，只能讀取，不能匯入；請先用 "
+               "roadfinder-cli --db 檔案 convert 新檔 複製成 SQLite 檔，再匯入那個檔案。")
         .arg(ShownDatabasePath(path));
 }
 

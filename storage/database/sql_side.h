@@ -40,8 +40,8 @@ struct SqlSide {
     // Table "1" on the server at `uri`, whole, out to a file and in from one.
     Status (*read_every_server_row)(const QString& uri, const TableRowSink& sink);
     Result<std::vector<ExchangeColumn>> (*read_server_import_columns)(const QString& uri);
-    ImportOutcome (*import_server_rows)(const QString& uri, const ImportPlan& plan, const ImportRowSource& source,
-                                        const CopyProgress& progress);
+    ImportOutcome (*import_server_rows)(const QString& uri, const ImportPlan& plan,
+                                        const ImportRowSource& source, const CopyProgress& progress);
 };
 
 // The SqlSide itself, in roadfinder_storage_sql; the rest of storage never names it.

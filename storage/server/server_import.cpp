@@ -77,7 +77,8 @@ bool ExecRows(QSqlQuery& query, const Rows& rows, size_t first, size_t count)
 bool InsertAllOrFail(BatchWriter& writer, const Rows& rows, QSqlQuery& partial)
 {
     if (rows.size() == writer.batch_rows) {
-        if (!writer.full_prepared && !writer.full.prepare(InsertSql(writer.columns, writer.chosen, rows.size())))
+        if (!writer.full_prepared &&
+            !writer.full.prepare(InsertSql(writer.columns, writer.chosen, rows.size())))
             return false;
         writer.full_prepared = true;
         return ExecRows(writer.full, rows, 0, rows.size());
@@ -99,7 +100,8 @@ BasicStatus<ImportProblem> WriteBatchOrFail(BatchWriter& writer, const Rows& row
             return std::nullopt;
         return ImportProblem{DescribeServerError(writer.uri, query.lastError()), 0};
     }
-    const QSqlError batch_error = rows.size() == writer.batch_rows ? writer.full.lastError() : partial.lastError();
+    const QSqlError batch_error =
+        rows.size() == writer.batch_rows ? writer.full.lastError() : partial.lastError();
     query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT batch"));
     if (query.prepare(InsertSql(writer.columns, writer.chosen, 1))) {
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -110,9 +112,8 @@ BasicStatus<ImportProblem> WriteBatchOrFail(BatchWriter& writer, const Rows& row
             }
         }
     }
-    return ImportProblem{DescribeServerError(writer.uri, query.lastError().isValid() ? query.lastError()
-                                                                                     : batch_error),
-                         0};
+    return ImportProblem{
+        DescribeServerError(writer.uri, query.lastError().isValid() ? query.lastError() : batch_error), 0};
 }
 
 // Keys the file gave for an identity or serial column: the server's next number follows them,
@@ -192,15 +193,15 @@ ImportOutcome ImportOrFail(BatchWriter& writer, const ImportPlan& plan, const Im
 
 }  // namespace
 
-ImportOutcome ImportServerRowsOrFail(const QString& uri, const ImportPlan& plan, const ImportRowSource& source,
-                                     const CopyProgress& progress)
+ImportOutcome ImportServerRowsOrFail(const QString& uri, const ImportPlan& plan,
+                                     const ImportRowSource& source, const CopyProgress& progress)
 {
     const QString name = QLatin1String(kImportConnection);
     if (auto error = ConnectToServerOrFail(uri, name))
         return ImportProblem{error->message, 0};
     ImportOutcome outcome = std::int64_t(0);
     {
-        BatchWriter writer{QSqlDatabase::database(name, false), uri, {}, plan.columns,
+        BatchWriter writer{QSqlDatabase::database(name, false),   uri,         {},   plan.columns,
                            plan.columns.empty() ? 1 : kBatchRows, QSqlQuery(), false};
         writer.full = QSqlQuery(writer.db);
         outcome = ImportOrFail(writer, plan, source, progress);

@@ -66,11 +66,13 @@ QString WriteProblem(const QString& path, sqlite3* db, int code)
     const QString shown = ShownDatabasePath(path);
     switch (sqlite_code::Primary(code)) {
     case sqlite_code::kReadOnly:
-        return QStringLiteral("資料庫檔案「%1」只能讀取（沒有寫入檔案或其資料夾的權限，或檔案系統是唯讀的），"
-                              "無法匯入（資料庫的訊息：%2）。")
+        return QStringLiteral(
+                   "資料庫檔案「%1」只能讀取（沒有寫入檔案或其資料夾的權限，或檔案系統是唯讀的），"
+                   "無法匯入（資料庫的訊息：%2）。")
             .arg(shown, said);
     case sqlite_code::kFull:
-        return QStringLiteral("磁碟空間已滿，無法寫入資料庫檔案「%1」（資料庫的訊息：%2）。").arg(shown, said);
+        return QStringLiteral("磁碟空間已滿，無法寫入資料庫檔案「%1」（資料庫的訊息：%2）。")
+            .arg(shown, said);
     case sqlite_code::kConstraint:
     case sqlite_code::kMismatch:
         return QStringLiteral("資料庫不接受這一筆資料（資料庫的訊息：%1）。").arg(said);

@@ -1,7 +1,7 @@
 #include "sqlite_statements.h"
 
 #include "database_handle.h"
-#include "sqlite_rows.h"
+#include "sqlite_problems.h"
 #include "sqlite_table_info.h"
 
 #include <QFile>

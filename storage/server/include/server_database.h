@@ -46,5 +46,5 @@ Status ReadEveryServerRowOrFail(const QString& uri, const TableRowSink& sink);
 Result<std::vector<ExchangeColumn>> ReadServerImportColumnsOrFail(const QString& uri);
 
 // The rows of `source` added in one transaction, every row deleted first for a replace.
-ImportOutcome ImportServerRowsOrFail(const QString& uri, const ImportPlan& plan, const ImportRowSource& source,
-                                     const CopyProgress& progress);
+ImportOutcome ImportServerRowsOrFail(const QString& uri, const ImportPlan& plan,
+                                     const ImportRowSource& source, const CopyProgress& progress);
