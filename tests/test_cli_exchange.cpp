@@ -96,7 +96,7 @@ void TestCliExchange::initTestCase()
 
 QString TestCliExchange::Sample(const QString& name) const
 {
-    const QString path = dir_.filePath(name);
+    QString path = dir_.filePath(name);
     QFile::remove(path);
     if (!QFile::copy(ROADFINDER_SAMPLE_DB, path))
         qFatal("cannot copy the sample");
@@ -106,7 +106,7 @@ QString TestCliExchange::Sample(const QString& name) const
 
 QString TestCliExchange::Table(const QString& name, const QString& sql) const
 {
-    const QString path = dir_.filePath(name);
+    QString path = dir_.filePath(name);
     QFile::remove(path);
     fixture::Query(path, sql);
     return path;

@@ -30,7 +30,7 @@ FieldKind KindOf(const QString& type_name, const QString& category)
 
 QString SelectedColumn(const ServerColumn& column)
 {
-    const QString name = QuotedName(QString::fromStdString(column.exchange.name));
+    QString name = QuotedName(QString::fromStdString(column.exchange.name));
     if (column.exchange.kind == FieldKind::Server && !column.bytes)
         return name + QStringLiteral("::text");
     return name;

@@ -30,7 +30,7 @@ bool IsNetworkColumn(const QString& column)
 // nothing.
 QString SelectedColumn(const QString& column)
 {
-    const QString name = QuotedName(column);
+    QString name = QuotedName(column);
     if (IsNetworkColumn(column))
         return name;
     // substr() of an empty blob is NULL: a blob is cut only when it is long.
