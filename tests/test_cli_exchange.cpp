@@ -245,7 +245,10 @@ void TestCliExchange::importModes()
     QCOMPARE(fixture::Query(db, "SELECT group_concat(roadname, '|') FROM \"1\"").toString(),
              QString("新路|另一條, 路"));
 
-    const Run access = RunCli({"--db", ROADFINDER_TEST_DATA "/access/db2-access2000.mdb", "import", file});
+    // An Access file is exported like the SQLite file it was made from, and never imported into.
+    const QString mdb = ROADFINDER_TEST_DATA "/access/db2-access2000.mdb";
+    QCOMPARE(RunCli({"--db", mdb, "export"}).out, RunCli({"--db", ROADFINDER_SAMPLE_DB, "export"}).out);
+    const Run access = RunCli({"--db", mdb, "import", file});
     QCOMPARE(access.status, 1);
     QVERIFY2(access.err.contains("只能讀取，不能匯入"), qPrintable(access.err));
     QCOMPARE(RunCli({"--db", db, "import", file, "--append", "--replace"}).status, 2);
