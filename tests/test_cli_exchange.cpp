@@ -1,5 +1,4 @@
-// export and import as a user runs them: real roadfinder-cli children on real SQLite files (and
-// one server), the table compared with sqlite3's own .dump.
+// export and import run as a user runs them, on real files and a server; tables compared by sqlite3 .dump.
 
 #include "child_process.h"
 #include "pg_fixture.h"
@@ -48,23 +47,19 @@ QByteArray FileBytes(const QString& path)
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
 }
 
 // Text that CSV writers and readers get wrong, numbers at the edges of their types, NULL beside
 // empty text, and a column without a declared type holding every kind.
 const char* const kAwkwardTable =
     "CREATE TABLE \"1\" (id INTEGER PRIMARY KEY, t TEXT, n INTEGER, r REAL, num NUMERIC, u);"
-    "INSERT INTO \"1\" VALUES (1, 'a \"quoted\", comma', 9223372036854775807, 0.1, 12, 'x');"
-    "INSERT INTO \"1\" VALUES (2, 'crlf' || char(13, 10) || 'lf' || char(10) || 'cr' || char(13) || '.', "
-    "-9223372036854775808, 1e300, 2.5, 5);"
-    "INSERT INTO \"1\" VALUES (3, char(9) || 'tab' || char(9), 0, 5e-324, NULL, NULL);"
-    "INSERT INTO \"1\" VALUES (4, '  spaces  ', NULL, 1e-7, 1e20, '');"
-    "INSERT INTO \"1\" VALUES (5, '', 42, 3.0, 7, 2.5);"
-    "INSERT INTO \"1\" VALUES (6, NULL, NULL, 1.7976931348623157e308, 0.30000000000000004, '5');"
-    "INSERT INTO \"1\" VALUES (7, '中文「引號」，全形', 1, -0.5, 9007199254740993, '\"');"
-    "INSERT INTO \"1\" VALUES (8, '1e5', -1, 1e999, NULL, '中文')";
+    "INSERT INTO \"1\" VALUES (1, 'a \"quoted\", comma', 9223372036854775807, 0.1, 12, 'x'), "
+    "(2, 'crlf' || char(13, 10) || 'lf' || char(10) || 'cr' || char(13) || '.', -9223372036854775808, 1e300, "
+    "2.5, 5), "
+    "(3, char(9) || 'tab' || char(9), 0, 5e-324, NULL, NULL), (4, '  spaces  ', NULL, 1e-7, 1e20, ''), "
+    "(5, '', 42, 3.0, 7, 2.5), (6, NULL, NULL, 1.7976931348623157e308, 0.30000000000000004, '5'), "
+    "(7, '中文「引號」，全形', 1, -0.5, 9007199254740993, '\"'), (8, '1e5', -1, 1e999, NULL, '中文')";
 
 }  // namespace
 
@@ -82,7 +77,6 @@ private slots:
     void serverRoundTrip();
 
 private:
-    QString Sample(const QString& name) const;
     QString Table(const QString& name, const QString& sql) const;
     QTemporaryDir dir_;
 };
@@ -94,21 +88,17 @@ void TestCliExchange::initTestCase()
         QSKIP("sqlite3 is needed (package sqlite3)");
 }
 
-QString TestCliExchange::Sample(const QString& name) const
-{
-    QString path = dir_.filePath(name);
-    QFile::remove(path);
-    if (!QFile::copy(ROADFINDER_SAMPLE_DB, path))
-        qFatal("cannot copy the sample");
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
-
+// A file of the test's own made by `sql`, or without it a copy of the sample.
 QString TestCliExchange::Table(const QString& name, const QString& sql) const
 {
     QString path = dir_.filePath(name);
     QFile::remove(path);
-    fixture::Query(path, sql);
+    if (sql.isEmpty() && !QFile::copy(ROADFINDER_SAMPLE_DB, path))
+        qFatal("cannot copy the sample");
+    if (sql.isEmpty())
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    else
+        fixture::Query(path, sql);
     return path;
 }
 
@@ -144,7 +134,7 @@ void TestCliExchange::roundTripIsExact_data()
 {
     QTest::addColumn<QString>("db");
     QTest::addColumn<QString>("locale");
-    QTest::newRow("sample") << Sample("sample.db") << QString();
+    QTest::newRow("sample") << Table("sample.db", {}) << QString();
     QTest::newRow("awkward text and numbers") << Table("awkward.db", kAwkwardTable) << QString();
     QTest::newRow("awkward, comma locale") << Table("awkward-de.db", kAwkwardTable) << "de_DE.UTF-8";
     QTest::newRow("without rowid, generated column")
@@ -224,7 +214,7 @@ void TestCliExchange::refusedImportWritesNothing()
 
 void TestCliExchange::importModes()
 {
-    const QString db = Sample("modes.db");
+    const QString db = Table("modes.db", {});
     const QString file = dir_.filePath("two.csv");
     // A byte order mark, a header in another order and letter case, a column left out (NULL).
     WriteFile(file, "\xEF\xBB\xBFRoadName,number,vw\r\n新路,7,1.5\r\n\"另一條, 路\",8,\r\n");
@@ -270,7 +260,7 @@ void TestCliExchange::exportToFileKeepsOldFileOnFailure()
              QStringList{"kept.json"});
 
     QVERIFY(QFile::link(dir_.filePath("elsewhere.csv"), dir_.filePath("link.csv")));
-    const Run link = RunCli({"--db", Sample("s.db"), "export", "--output", dir_.filePath("link.csv")});
+    const Run link = RunCli({"--db", Table("s.db", {}), "export", "--output", dir_.filePath("link.csv")});
     QCOMPARE(link.status, 1);
     QVERIFY2(link.err.contains("符號連結"), qPrintable(link.err));
     QVERIFY(!QFile::exists(dir_.filePath("elsewhere.csv")));
