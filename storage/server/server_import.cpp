@@ -87,6 +87,14 @@ bool InsertAllOrFail(BatchWriter& writer, const Rows& rows, QSqlQuery& partial)
            ExecRows(partial, rows, 0, rows.size());
 }
 
+// The row's own values were refused (SQLSTATE classes 22, data, and 23, constraints), not the
+// account or the server.
+bool RowsFault(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23"));
+}
+
 // One batch inside a savepoint; refused, its rows again one at a time, so that the problem names
 // the row. `before`: rows written before this batch.
 BasicStatus<ImportProblem> WriteBatchOrFail(BatchWriter& writer, const Rows& rows, std::int64_t before)
@@ -106,9 +114,10 @@ BasicStatus<ImportProblem> WriteBatchOrFail(BatchWriter& writer, const Rows& row
     if (query.prepare(InsertSql(writer.columns, writer.chosen, 1))) {
         for (size_t r = 0; r < rows.size(); ++r) {
             if (!ExecRows(query, rows, r, 1)) {
-                const QString said = DescribeServerError(writer.uri, query.lastError());
+                const QSqlError error = query.lastError();
                 QSqlQuery(writer.db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT batch"));
-                return ImportProblem{said, before + std::int64_t(r) + 1};
+                return ImportProblem{DescribeServerError(writer.uri, error),
+                                     RowsFault(error) ? before + std::int64_t(r) + 1 : 0};
             }
         }
     }

@@ -80,6 +80,14 @@ QString WriteProblem(const QString& path, sqlite3* db, int code)
     }
 }
 
+// The row's own values were refused, not the file (locked, full, read only).
+bool RowsFault(int code)
+{
+    const int primary = sqlite_code::Primary(code);
+    return primary == sqlite_code::kConstraint || primary == sqlite_code::kMismatch ||
+           primary == sqlite_code::kTooBig;
+}
+
 Status Exec(sqlite3* db, const QString& path, const QString& sql)
 {
     const int code = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -136,8 +144,10 @@ ImportOutcome InsertRowsOrFail(sqlite3* db, const QString& path, const ImportPla
         const int code = sqlite3_step(insert);
         sqlite3_reset(insert);
         ++written;
-        if (code != SQLITE_DONE)
-            return ImportProblem{WriteProblem(path, db, sqlite3_extended_errcode(db)), written};
+        if (code != SQLITE_DONE) {
+            const int failed = sqlite3_extended_errcode(db);
+            return ImportProblem{WriteProblem(path, db, failed), RowsFault(failed) ? written : 0};
+        }
         if (progress)
             progress(written, plan.rows);
     }
@@ -201,6 +211,11 @@ ImportOutcome ImportSqliteRowsOrFail(const QString& path, const ImportPlan& plan
     if (auto* error = std::get_if<StorageError>(&connected))
         return ImportProblem{error->message, 0};
     sqlite3* db = std::get<SqliteConnection>(connected).get();
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return ImportProblem{
+            QStringLiteral("資料庫檔案「%1」只能讀取（沒有寫入權限，或檔案系統是唯讀的），無法匯入。")
+                .arg(ShownDatabasePath(path)),
+            0};
     // Taken for writing at once: another program's write waits, or this import does, never half.
     if (auto problem = Exec(db, path, QStringLiteral("BEGIN IMMEDIATE")))
         return ImportProblem{*problem, 0};
