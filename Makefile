@@ -17,9 +17,9 @@ PACKAGE_DIR ?= build-deb
 # display-less machine needs to show the window, and what the tests, benchmarks, fuzzing and the
 # package need on top. `make run` installs only the first two (and the third without a display).
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config librsvg2-bin qt6-base-dev qt6-base-private-dev qt6-svg-dev mdbtools-dev libglib2.0-dev libpq-dev \
-                  libsqlite3-dev libfontconfig-dev
+                  libsqlite3-dev libfontconfig-dev libcsv-dev
 RUN_PACKAGES   := libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
-                  libmdb3 fonts-arphic-uming fonts-noto-cjk
+                  libmdb3 libcsv3 fonts-arphic-uming fonts-noto-cjk
 XVFB_PACKAGES  := xvfb xauth
 TEST_PACKAGES  := sqlite3 mdbtools libbenchmark-dev hyperfine clang libclang-rt-14-dev zsh fish \
                   desktop-file-utils appstream bash-completion dpkg-dev file locales postgresql \

@@ -166,6 +166,16 @@ const std::vector<CliCommand>& CliCommands()
          RunBatch,
          true},
         {"convert", {"OUT"}, {}, "把 Access 檔（--db）的資料表複製成新的 SQLite 檔 OUT，以便編輯", Convert},
+        {"export",
+         {},
+         {"--format", "--output"},
+         "資料表「1」的每一欄、每一列，依表格的順序寫成 CSV（預設）或 JSON",
+         RunExport},
+        {"import",
+         {"FILE.csv"},
+         {"--append", "--replace", "--dry-run"},
+         "把 CSV 檔的每一列加進資料表「1」（標題列寫欄名；有一列不合就完全不寫入）",
+         RunImport},
     };
     return commands;
 }

@@ -6,3 +6,6 @@
 
 int RunBatch(const CliOptions& options, CliStreams& streams);
 int RunMatrix(const CliOptions& options, CliStreams& streams);
+// cli_exchange.cpp
+int RunExport(const CliOptions& options, CliStreams& streams);
+int RunImport(const CliOptions& options, CliStreams& streams);

@@ -24,7 +24,12 @@ const std::vector<OptionDefinition>& CliOptionSpecs()
              "time（依時性虛擬最短路徑）",
              ""},
             {"--picture", "FILE", "同時畫出路網與路線，依副檔名寫成 PNG 或 SVG 圖檔", ""},
-            {"--json", "", "以 JSON（UTF-8，小數點一律為「.」）輸出", ""}};
+            {"--json", "", "以 JSON（UTF-8，小數點一律為「.」）輸出", ""},
+            {"--format", "F", "export 的格式：csv（預設）或 json", ""},
+            {"--output", "FILE", "export 寫到檔案 FILE 而非標準輸出（寫好才取代原檔，失敗時原檔不變）", ""},
+            {"--append", "", "import：把檔案的每一列加在原有的資料之後（預設）", ""},
+            {"--replace", "", "import：先刪除資料表原有的每一列，再寫入（同一個交易）", ""},
+            {"--dry-run", "", "import：只檢查、不寫入，並說明會寫入幾列", ""}};
         const std::vector<OptionDefinition> common = CommonOptionSpecs();
         all.insert(all.begin(), common.begin(), common.end());
         return all;
@@ -57,6 +62,26 @@ std::string LowerExtension(const std::string& path)
     return extension;
 }
 
+// export's and import's options.
+BasicStatus<std::string> CheckExchangeOptions(const ParsedArguments& parsed, CliOptions& options)
+{
+    if (parsed.options.count("--format")) {
+        options.format = parsed.options.at("--format");
+        if (options.format != "csv" && options.format != "json")
+            return std::string("--format 只接受 csv 或 json。");
+    }
+    if (parsed.options.count("--output")) {
+        options.output_path = parsed.options.at("--output");
+        if (options.output_path.empty())
+            return std::string("--output 需要檔名。");
+    }
+    options.replace = parsed.options.count("--replace") > 0;
+    options.dry_run = parsed.options.count("--dry-run") > 0;
+    if (options.replace && parsed.options.count("--append"))
+        return std::string("--append 與 --replace 只能擇一。");
+    return std::nullopt;
+}
+
 // The options that only some commands take: refused elsewhere, checked here.
 BasicStatus<std::string> CheckCommandOptions(const ParsedArguments& parsed, CliOptions& options)
 {
@@ -79,7 +104,7 @@ BasicStatus<std::string> CheckCommandOptions(const ParsedArguments& parsed, CliO
             return "圖檔「" + options.picture_path + "」的副檔名必須是 .png 或 .svg。";
     }
     options.json = parsed.options.count("--json") > 0;
-    return std::nullopt;
+    return CheckExchangeOptions(parsed, options);
 }
 
 }  // namespace
@@ -156,6 +181,8 @@ std::string CliUsage()
     text += std::string(
         "  convert postgresql://…\n      把 --db 檔案的資料表複製到 PostgreSQL 伺服器上，供多人共用\n");
     text += "\n選項：\n" + OptionsHelp(CliOptionSpecs());
-    text += "\n結束狀態：0 完成；1 訊息、資料庫或資料表錯誤、無法寫出輸出；2 引數錯誤。\n";
+    text +=
+        "\n結束狀態：0 完成；1 訊息、資料庫或資料表錯誤、convert／export／import 失敗或被拒、無法寫出輸出；"
+        "2 引數錯誤。\n";
     return text;
 }

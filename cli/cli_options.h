@@ -19,7 +19,11 @@ struct CliOptions {
     const CliCommand* command = nullptr;
     std::vector<std::string> arguments;  // the command's own words
     Criterion criterion = Criterion::Length;
-    std::string picture_path;  // route: also draw the network with the route on it
+    std::string picture_path;    // route: also draw the network with the route on it
+    std::string format = "csv";  // export: "csv" or "json"
+    std::string output_path;     // export: a file instead of standard output
+    bool replace = false;        // import: every row deleted first
+    bool dry_run = false;        // import: checked, not written
     bool json = false;
     bool help = false;
     bool version = false;

@@ -15,9 +15,10 @@ trap 'rm -rf "$work"' EXIT
 
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
-# Opened at run time, so dpkg-shlibdeps cannot see them; libqt6widgets6 and libmdb3 show that it ran.
+# Opened at run time, so dpkg-shlibdeps cannot see them; libqt6widgets6, libmdb3 and libcsv3 show
+# that it ran.
 for package in libqt6sql6-sqlite qt6-qpa-plugins libqt6svg6 qt6-translations-l10n \
-    libmdb3 libqt6widgets6 libc6; do
+    libmdb3 libcsv3 libqt6widgets6 libc6; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 # Only servers need the PostgreSQL driver (and libpq with its TLS, Kerberos and LDAP libraries).
@@ -51,6 +52,7 @@ $(for size in 128 16 22 24 256 32 48 512 64; do echo "./usr/share/icons/hicolor/
 ./usr/share/metainfo/$id.metainfo.xml
 ./usr/share/roadfinder/schemas/batch-line.schema.json
 ./usr/share/roadfinder/schemas/destinations.schema.json
+./usr/share/roadfinder/schemas/export.schema.json
 ./usr/share/roadfinder/schemas/matrix.schema.json
 ./usr/share/roadfinder/schemas/paths.schema.json
 ./usr/share/roadfinder/schemas/roads.schema.json

@@ -1,5 +1,5 @@
-// convert's progress line: drawn in place on a terminal (a pseudo-terminal made by script(1)),
-// absent when standard error is a file, even with the terminal still on standard output.
+// convert's and import's progress line: drawn in place on a terminal (a pseudo-terminal made by
+// script(1)), absent when standard error is a file, even with the terminal still on standard output.
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,7 @@ class TestCliProgress : public QObject {
 
 private slots:
     void lineOnTerminalOnly();
+    void importLineOnTerminalOnly();
 };
 
 namespace {
@@ -57,6 +58,36 @@ void TestCliProgress::lineOnTerminalOnly()
     QVERIFY(said.open(QIODevice::ReadOnly));
     QCOMPARE(said.readAll(), QByteArray());
     QVERIFY(QFile::exists(dir.filePath("b.db")));
+}
+
+void TestCliProgress::importLineOnTerminalOnly()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script(1) is needed (package bsdutils)");
+    QTemporaryDir dir;
+    const QString db = dir.filePath("roads.db");
+    QVERIFY(QFile::copy(ROADFINDER_SAMPLE_DB, db));
+    QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile csv(dir.filePath("rows.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("roadname\r\n甲\r\n乙\r\n丙\r\n丁\r\n戊\r\n己\r\n");
+    csv.close();
+    const QString import =
+        QStringLiteral("'%1' --db '%2' import '%3'").arg(ROADFINDER_CLI, db, csv.fileName());
+    int status = -1;
+    const QByteArray shown = OnTerminal(import, &status);
+    QCOMPARE(status, 0);
+    QVERIFY2(shown.contains("\r\033[Kroadfinder-cli: import：已寫入 1／6 列（16%）"), shown.constData());
+    // Erased before the closing sentence.
+    QVERIFY2(shown.contains("已寫入 6／6 列（100%）\r\033[Kroadfinder-cli: import：已寫入 6 列"),
+             shown.constData());
+
+    const QString err = dir.filePath("err.txt");
+    QCOMPARE(OnTerminal(import + " 2>'" + err + "'", &status), QByteArray());
+    QCOMPARE(status, 0);
+    QFile said(err);
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    QCOMPARE(said.readAll(), QByteArray("roadfinder-cli: import：已寫入 6 列到資料表「1」。\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliProgress)

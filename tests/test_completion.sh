@@ -39,11 +39,16 @@ Expect()
 
 mkdir "$work/empty" && cd "$work/empty" || exit 1
 # A folder without db2.mdb: road names come from --db only, and nothing is printed without it.
-Expect "batch convert destinations matrix paths roads route" ""
+Expect "batch convert destinations export import matrix paths roads route" ""
 Expect "matrix" m
 Expect "--criterion --db --help --json --picture --version" route 中山路 -
 Expect "--db --help --json --version" --db "$db" roads -
 Expect "--db --help --version" batch -
+Expect "--db --format --help --output --version" --db "$db" export -
+Expect "--append --db --dry-run --help --replace --version" import rows.csv -
+Expect "csv json" export --format ""
+Expect "json" export --format=j
+Expect "--db --format --help --output --version" export --format json -
 Expect "--criterion" --db "$db" route 中山路 仁愛路 --cr
 Expect "1 2 3 length time traffic" route 中山路 仁愛路 --criterion ""
 Expect "中山路 中正路 仁愛路 忠孝路 民權路 民生路" --db "$db" route ""

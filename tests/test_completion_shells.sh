@@ -53,12 +53,18 @@ Expect()
 Cases()
 {
     local offers=$1
-    Expect "$offers" "batch convert destinations matrix paths roads route" ""
+    Expect "$offers" "batch convert destinations export import matrix paths roads route" ""
     Expect "$offers" "matrix" m
     Expect "$offers" "--criterion" --db "$db" route 中山路 仁愛路 --cr
     Expect "$offers" "--criterion --db --help --json --picture --version" --db "$db" route 中山路 -
     Expect "$offers" "--db --help --json --version" --db "$db" roads -
     Expect "$offers" "--db --help --version" --db "$db" batch -
+    Expect "$offers" "--db --format --help --output --version" --db "$db" export -
+    Expect "$offers" "--append --db --dry-run --help --replace --version" import rows.csv -
+    Expect "$offers" "csv json" export --format ""
+    Expect "$offers" "--db --format --help --output --version" export --format json -
+    Expect "$offers" "FILES" --db "$db" export --output ""
+    Expect "$offers" "FILES" --db "$db" import ""
     Expect "$offers" "1 2 3 length time traffic" route 中山路 仁愛路 --criterion ""
     Expect "$offers" "中山路 中正路 仁愛路 忠孝路 民權路 民生路" --db "$db" route ""
     Expect "$offers" "中山路 中正路" --db "$db" --criterion 2 paths 中

@@ -52,12 +52,39 @@ def make_retry_table(path):
                         (6, "丁", 0, 0)])
 
 
+def make_awkward_table(path):
+    """Text a JSON writer can get wrong, numbers at the edges of their types, and NULLs."""
+    with sqlite3.connect(path) as db:
+        db.execute('CREATE TABLE "1" (t TEXT, i INTEGER, r REAL, u)')
+        db.executemany('INSERT INTO "1" VALUES (?, ?, ?, ?)',
+                       [('a "q", b\\c', 9223372036854775807, 0.1, None), ("line\r\nbreak\ttab\x01", -1, 1e300, 5),
+                        ("中文「引號」", None, 5e-324, "x"), ("", 0, -2.5, 1.5)])
+
+
+def check_export(validator, db):
+    """The export validates and holds exactly the table's rows, in rowid order."""
+    out = run(db, "export", "--format", "json")
+    document = json.loads(out)
+    check(validator, "export", document)
+    with sqlite3.connect(db) as connection:
+        cursor = connection.execute('SELECT * FROM "1" ORDER BY rowid')
+        names = [column[0] for column in cursor.description]
+        expected = [dict(zip(names, row)) for row in cursor]
+    if document != expected:
+        failures.append(f"export of {db}: {document} is not the table's {expected}")
+
+
 def main():
     route, batch_line, paths, matrix = schema("route"), schema("batch-line"), schema("paths"), schema("matrix")
     roads, destinations = schema("roads"), schema("destinations")
+    export = schema("export")
     with tempfile.TemporaryDirectory() as work:
         retry = os.path.join(work, "retry.db")
         make_retry_table(retry)
+        awkward = os.path.join(work, "awkward.db")
+        make_awkward_table(awkward)
+        for db in (SAMPLE, retry, awkward):
+            check_export(export, db)
         for db in (SAMPLE, retry):
             starts = json.loads(run(db, "roads", "--json"))
             check(roads, "roads", starts)
@@ -100,6 +127,8 @@ def main():
         check(paths, "paths", [{"path": [], "length": 1, "time": 1}], valid=False)
         check(matrix, "matrix", {"criterion": "length", "totals": {"甲": {"乙": "12"}}}, valid=False)
         check(roads, "roads", [1], valid=False)
+        for document in ([[1, "a"]], [{"a": [1]}], [{"a": {"b": 1}}], [{}], {"a": 1}):
+            check(export, "export", document, valid=False)
 
     for failure in failures:
         print(failure)

@@ -7,8 +7,10 @@
 #include "file_signature.h"
 #include "grid_table_model.h"
 #include "road_table_convert.h"
+#include "road_table_exchange.h"
 #include "sql_side.h"
 #include "sqlite_database.h"
+#include "sqlite_exchange.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +88,80 @@ CopyColumnType CopyTypeOf(CellValue::Kind kind)
     }
 }
 
+// The reader gives an Access table whole; it is handed on row by row like the other kinds'.
+Status ReadEveryAccessRowOrFail(const QString& path, const TableRowSink& sink)
+{
+    const auto read = ReadWholeAccessTableOrFail(path);
+    if (const auto* error = std::get_if<StorageError>(&read))
+        return error->message;
+    const RoadTable& table = std::get<WholeAccessTable>(read).table;
+    if (auto problem = sink.columns(table.columns))
+        return problem;
+    for (const auto& row : table.rows) {
+        if (auto problem = sink.row(row))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+QString AccessIsReadOnly(const QString& path)
+{
+    return QStringLiteral(
+               "「%1」是 Microsoft Access 檔，只能讀取，不能匯入；請先用 "
+               "roadfinder-cli --db 檔案 convert 新檔 複製成 SQLite 檔，再匯入那個檔案。")
+        .arg(ShownDatabasePath(path));
+}
+
 }  // namespace
+
+Status ReadEveryRoadRowOrFail(const QString& location, const TableRowSink& sink)
+{
+    if (IsServerLocation(location)) {
+        auto sql = SqlSideOrFail();
+        if (const auto* problem = std::get_if<QString>(&sql))
+            return *problem;
+        return std::get<const SqlSide*>(sql)->read_every_server_row(location, sink);
+    }
+    const DatabaseFormat format = DetectDatabaseFormat(location);
+    if (format == DatabaseFormat::Access)
+        return ReadEveryAccessRowOrFail(location, sink);
+    if (format == DatabaseFormat::SQLite)
+        return ReadEverySqliteRowOrFail(location, sink);
+    return FormatProblem(location, format);
+}
+
+Result<std::vector<ExchangeColumn>> ReadImportColumnsOrFail(const QString& location)
+{
+    if (IsServerLocation(location)) {
+        auto sql = SqlSideOrFail();
+        if (const auto* problem = std::get_if<QString>(&sql))
+            return StorageError{*problem};
+        return std::get<const SqlSide*>(sql)->read_server_import_columns(location);
+    }
+    const DatabaseFormat format = DetectDatabaseFormat(location);
+    if (format == DatabaseFormat::Access)
+        return StorageError{AccessIsReadOnly(location)};
+    if (format == DatabaseFormat::SQLite)
+        return ReadSqliteImportColumnsOrFail(location);
+    return StorageError{FormatProblem(location, format)};
+}
+
+ImportOutcome ImportRoadRowsOrFail(const QString& location, const ImportPlan& plan,
+                                   const ImportRowSource& source, const CopyProgress& progress)
+{
+    if (IsServerLocation(location)) {
+        auto sql = SqlSideOrFail();
+        if (const auto* problem = std::get_if<QString>(&sql))
+            return ImportProblem{*problem, 0};
+        return std::get<const SqlSide*>(sql)->import_server_rows(location, plan, source, progress);
+    }
+    const DatabaseFormat format = DetectDatabaseFormat(location);
+    if (format == DatabaseFormat::Access)
+        return ImportProblem{AccessIsReadOnly(location), 0};
+    if (format == DatabaseFormat::SQLite)
+        return ImportSqliteRowsOrFail(location, plan, source, progress);
+    return ImportProblem{FormatProblem(location, format), 0};
+}
 
 Result<ConvertDone, ConvertProblem> ConvertRoadTableOrFail(const QString& from, const QString& to,
                                                            const CopyProgress& progress)

@@ -54,6 +54,9 @@ const SqlSide& SqlSideItself()
                               &QtConnectionInUse,
                               &CloseQtConnection,
                               &WriteSqliteCopyOrFail,
-                              &CreateServerTable};
+                              &CreateServerTable,
+                              &ReadEveryServerRowOrFail,
+                              &ReadServerImportColumnsOrFail,
+                              &ImportServerRowsOrFail};
     return side;
 }

@@ -11,6 +11,7 @@
 #include "road_table_convert.h"
 #include "storage_result.h"
 #include "table_copy.h"
+#include "table_exchange.h"
 
 #include <QString>
 
@@ -36,6 +37,11 @@ struct SqlSide {
     // Table "1" made on the server at `uri` from `table`, read from the file `from`.
     Result<ConvertDone, ConvertProblem> (*create_server_table)(const QString& uri, const RoadTable& table,
                                                                const QString& from);
+    // Table "1" on the server at `uri`, whole, out to a file and in from one.
+    Status (*read_every_server_row)(const QString& uri, const TableRowSink& sink);
+    Result<std::vector<ExchangeColumn>> (*read_server_import_columns)(const QString& uri);
+    ImportOutcome (*import_server_rows)(const QString& uri, const ImportPlan& plan,
+                                        const ImportRowSource& source, const CopyProgress& progress);
 };
 
 // The SqlSide itself, in roadfinder_storage_sql; the rest of storage never names it.

@@ -11,6 +11,9 @@ constexpr int kIoError = 10;
 constexpr int kCorrupt = 11;
 constexpr int kFull = 13;
 constexpr int kCantOpen = 14;
+constexpr int kTooBig = 18;
+constexpr int kConstraint = 19;
+constexpr int kMismatch = 20;
 constexpr int kNotADatabase = 26;
 // Extended: the file was moved or deleted under the open connection.
 constexpr int kReadOnlyDbMoved = 1032;

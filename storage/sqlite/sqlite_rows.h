@@ -4,6 +4,7 @@
 // list and the command line read here, and only the grid's connection goes through Qt.
 
 #include "road_table.h"
+#include "sqlite_problems.h"
 #include "storage_result.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 // How long a connection to an SQLite file waits for another program's lock before it reports
 // it: short, so that a lock does not freeze the window (Qt's driver would wait 5 s).
 constexpr int kSqliteBusyTimeoutMs = 300;
-
-// What went wrong, in Traditional Chinese, for an SQLite result `code` (primary or extended)
-// met on the file at `path`; `said` is SQLite's own message, shown after it.
-QString DescribeSqliteProblem(const QString& path, int code, const QString& said);
 
 // The file at `path` opens for writing, without being created, and holds a table "1" whose
 // first row can be read: a damaged file shows itself here, where its header, schema and the

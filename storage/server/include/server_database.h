@@ -8,6 +8,7 @@
 #include "grid_table_model.h"
 #include "road_table.h"
 #include "storage_result.h"
+#include "table_exchange.h"
 
 #include <memory>
 
@@ -36,3 +37,14 @@ struct ServerConvertOutcome {
 // trigger that tells other windows about changes, or hands its SQL back when the account may not.
 Result<ServerConvertOutcome> CreateServerTableOrFail(const QString& uri, const RoadTable& table,
                                                      const QString& file);
+
+// Every row in key order for an export, each value whole: integers and floating point as numbers,
+// text as text, any other type as the server writes it, bytea as a value without text.
+Status ReadEveryServerRowOrFail(const QString& uri, const TableRowSink& sink);
+
+// The columns an import fills, with what each takes; the table must have its primary key.
+Result<std::vector<ExchangeColumn>> ReadServerImportColumnsOrFail(const QString& uri);
+
+// The rows of `source` added in one transaction, every row deleted first for a replace.
+ImportOutcome ImportServerRowsOrFail(const QString& uri, const ImportPlan& plan,
+                                     const ImportRowSource& source, const CopyProgress& progress);
