@@ -47,6 +47,8 @@ const char* HelpHtml()
 <tr><td>Ctrl+C、右鍵「複製」</td><td>複製選取的儲存格（或整列），可以直接貼到試算表</td></tr>
 <tr><td>Ctrl+Shift+C、右鍵「複製（含標題）」</td><td>同上，第一行是欄位名稱</td></tr>
 <tr><td>Ctrl+V、右鍵「貼上」</td><td>從目前的儲存格開始貼上從試算表或表格複製的一塊資料</td></tr>
+<tr><td>右鍵「匯出 CSV…」</td><td>把整個資料表存成 CSV 檔（UTF-8，第一行是欄位名稱），試算表可以開啟</td></tr>
+<tr><td>右鍵「匯入 CSV…」</td><td>把 CSV 檔的資料列加在最後或取代全部；只要有一列放不進去，什麼都不寫入，並說明是哪一行哪一欄</td></tr>
 <tr><td>按列首或欄名</td><td>選取整列或整欄；加 Shift 選取一段範圍，加 Ctrl 多選</td></tr>
 <tr><td>選單鍵</td><td>目前這一列的右鍵選單</td></tr>
 </table>

@@ -1,6 +1,7 @@
 #include "message_boxes.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,12 @@ Prompts MessageBoxPrompts(QWidget* parent)
     };
     prompts.offer = [owner](const QString& text, const QString& first, const QString& second) {
         return RunChoiceBox(owner, text, first, second, true);
+    };
+    prompts.pick_file = [owner](const QString& caption, const QString& filter, bool saving) {
+        // Qt's own dialog, as for opening a database: the same in every desktop, in Chinese.
+        const auto options = QFileDialog::DontUseNativeDialog;
+        return saving ? QFileDialog::getSaveFileName(owner, caption, QString(), filter, nullptr, options)
+                      : QFileDialog::getOpenFileName(owner, caption, QString(), filter, nullptr, options);
     };
     return prompts;
 }

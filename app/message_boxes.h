@@ -17,6 +17,8 @@ struct Prompts {
     std::function<int(const QString& text, const QString& first, const QString& second)> choose;
     // The same, for an offer whose first answer is the default (writing back kept edits).
     std::function<int(const QString& text, const QString& first, const QString& second)> offer;
+    // A file to write (`saving`) or to read, under `caption`; empty when none was chosen.
+    std::function<QString(const QString& caption, const QString& filter, bool saving)> pick_file;
 };
 
 // The real boxes, owned by `parent` (null: no owner) and titled with the application name.

@@ -133,6 +133,8 @@ private:
     bool IsBeingWritten(int row) const;
     bool SettleConflict(int row, const RowWrite& write);
     int AskAboutConflict(int row, const RowWrite& write);
+    void ExportCsv();
+    void ImportCsv();
     void NoteShownRows();
     void RefreshRowsComingIntoView();
     void StartRetrying(const RowWrite& write);

@@ -67,5 +67,8 @@ void RoadGrid::ShowRowMenu(const QContextMenuEvent& event, bool on_cells)
              [this] { CopySelection(true); });
     AddEntry(menu, QStringLiteral("貼上\tCtrl+V"), !QGuiApplication::clipboard()->text().isEmpty(), this,
              changing(&RoadGrid::PasteClipboard));
+    menu->addSeparator();
+    AddEntry(menu, QStringLiteral("匯出 CSV…"), true, this, [this] { ExportCsv(); });
+    AddEntry(menu, QStringLiteral("匯入 CSV…"), true, this, changing(&RoadGrid::ImportCsv));
     menu->popup(viewport_ ? static_cast<QWidget*>(viewport_)->mapToGlobal(place) : event.globalPos());
 }

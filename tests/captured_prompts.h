@@ -15,6 +15,7 @@ struct Boxes {
     int choice = 0;      // every two-answer question's reply: 0, 1, or -1 (closed)
     QStringList offers;  // offers to write back kept edits
     int offer = -1;      // their reply: by default kept for later
+    QString picked;      // every file chooser's answer: empty, none chosen
 
     Prompts Capture()
     {
@@ -33,6 +34,7 @@ struct Boxes {
             offers << text;
             return offer;
         };
+        prompts.pick_file = [this](const QString&, const QString&, bool) { return picked; };
         return prompts;
     }
 };

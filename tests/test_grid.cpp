@@ -420,6 +420,48 @@ private slots:
         QVERIFY(boxes_.errors.isEmpty());
     }
 
+    // The menu's CSV entries: the table out to a file, a file's rows in after a question whose
+    // Return imports nothing; a refused file writes nothing.
+    void rowMenuExportsAndImportsCsv()
+    {
+        const QString path = CopySample();
+        auto session = Start(path);
+        QVERIFY(session);
+        QTableView* view = Grid(session);
+        boxes_.picked = dir_.filePath(QStringLiteral("out.csv"));
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "vw"), QStringLiteral("匯出 CSV")));
+        QFile exported(boxes_.picked);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QVERIFY(exported.readLine().startsWith("number,roadname,"));
+        QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+
+        QFile rows(dir_.filePath(QStringLiteral("in.csv")));
+        QVERIFY(rows.open(QIODevice::WriteOnly));
+        rows.write("number,roadname,vw\r\n7,\"新路, 北段\",5\r\n");
+        rows.close();
+        boxes_.picked = rows.fileName();
+        boxes_.choice = -1;
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "vw"), QStringLiteral("匯入 CSV")));
+        QCOMPARE(boxes_.choices.size(), 1);
+        QCOMPARE(fixture::TableText(path), Rows(kSampleRows));
+        boxes_.choice = 0;  // 加在最後
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "vw"), QStringLiteral("匯入 CSV")));
+        QVERIFY2(boxes_.errors.isEmpty(), qPrintable(boxes_.errors.join('|')));
+        QCOMPARE(fixture::Sqlite3(path, "SELECT roadname || ':' || vw FROM \"1\" WHERE rowid = 7;"),
+                 QStringLiteral("新路, 北段:5.0"));
+        view->scrollToBottom();  // the new last row comes as the grid scrolls to it
+        QTRY_COMPARE(view->model()->rowCount(), 7);
+
+        QVERIFY(rows.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rows.write("number,roadname\r\n8,a\r\nabc,b\r\n");
+        rows.close();
+        const QString before = fixture::TableText(path);
+        QVERIFY(PickFromRowMenu(view, Cell(view, 0, "vw"), QStringLiteral("匯入 CSV")));
+        QCOMPARE(boxes_.errors.size(), 1);
+        QCOMPARE(fixture::TableText(path), before);
+        QVERIFY(session->form->close());
+    }
+
     // On a read-only table the menu explains, as the keys do, and changes nothing.
     void rowMenuOnReadOnlyTableExplains()
     {
@@ -645,7 +687,8 @@ void TestGrid::gridDropsNewRowItStandsOn()
     QCOMPARE(view->model()->rowCount(), 7);
     if (then == 0) {
         QTest::keyClick(view, Qt::Key_Insert);
-        QCOMPARE(view->model()->rowCount(), 7);
+        view->scrollToBottom();  // the new last row comes as the grid scrolls to it
+        QTRY_COMPARE(view->model()->rowCount(), 7);
         QCOMPARE(view->currentIndex().row(), 6);
     } else if (then == 1) {
         QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);

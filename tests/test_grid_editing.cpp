@@ -397,9 +397,10 @@ void TestGridEditing::menuAndReadOnlyTable()
     auto session = ShownSession(path, boxes_);
     QVERIFY(session);
     QTableView* view = Grid(session);
-    QCOMPARE(menu_entries(view),
-             QStringList({"新增\tInsert", "刪除\tCtrl+Del", "-復原\tCtrl+Z", "-取消復原\tCtrl+Y",
-                          "複製\tCtrl+C", "複製（含標題）\tCtrl+Shift+C", "貼上\tCtrl+V"}));
+    QCOMPARE(
+        menu_entries(view),
+        QStringList({"新增\tInsert", "刪除\tCtrl+Del", "-復原\tCtrl+Z", "-取消復原\tCtrl+Y", "複製\tCtrl+C",
+                     "複製（含標題）\tCtrl+Shift+C", "貼上\tCtrl+V", "匯出 CSV…", "匯入 CSV…"}));
     Press(view, Qt::Key_V);
     QCOMPARE(menu_entries(view).mid(2, 2), QStringList({"復原\tCtrl+Z", "-取消復原\tCtrl+Y"}));
     QVERIFY(session->form->close());
