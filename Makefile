@@ -118,7 +118,7 @@ test-asan: deps
 # Format (.clang-format) of our own sources, and static analysis (.clang-tidy) of those the build
 # compiles; generated files (moc, uic) and tests/data are never checked. Tidy needs the build's
 # compile commands and generated forms, so lint builds first (the same build as make test).
-LINT_DIRS := app bench cli fuzz launch network picture result routing storage tests
+LINT_DIRS := app bench cli exchange fuzz launch network picture result routing storage tests
 lint: build-checked
 	@files=$$(git ls-files -- $(addsuffix /*.cpp,$(LINT_DIRS)) $(addsuffix /*.h,$(LINT_DIRS)) | grep -v '^tests/data/'); \
 	clang-format --dry-run --Werror $$files
