@@ -106,6 +106,7 @@ void RoadGrid::PasteClipboard()
     // Rows are held by place while earlier ones are written (a write may add or drop a row).
     const int stored_rows = model_->rowCount();
     std::vector<QPersistentModelIndex> places;
+    places.reserve(by_row.size());
     for (const auto& [row, row_cells] : by_row)
         places.emplace_back(row < stored_rows ? model_->index(row, 0) : QModelIndex());
     const ChangeOrigin origin{NewStepId(), UndoDirection::Do};
