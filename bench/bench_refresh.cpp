@@ -1,7 +1,8 @@
-// The grid's refresh after another program's change: every row of the file given loaded, the
-// design's six rows shown, the refresh timed again and again. Prints the median in microseconds.
+// The grid's refresh after another program's change: every row of the file given loaded (with
+// --first-page only the first page, as right after opening), the design's six rows shown, the
+// refresh timed again and again. Prints the median in microseconds.
 //
-//   bench_refresh FILE [ROUNDS]
+//   bench_refresh [--first-page] FILE [ROUNDS]
 
 #include "database_handle.h"
 #include "sqlite_table_model.h"
@@ -17,12 +18,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: bench_refresh FILE [ROUNDS]\n", stderr);
+    QStringList arguments = app.arguments().mid(1);
+    const bool first_page = arguments.removeAll(QStringLiteral("--first-page")) > 0;
+    if (arguments.isEmpty()) {
+        std::fputs("usage: bench_refresh [--first-page] FILE [ROUNDS]\n", stderr);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 200;
+    const QString path = arguments[0];
+    const int rounds = arguments.size() > 1 ? std::max(arguments[1].toInt(), 1) : 200;
     std::vector<qint64> times;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
@@ -34,7 +37,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_refresh: %s\n", qPrintable(*problem));
             return 1;
         }
-        while (model.canFetchMore())
+        while (!first_page && model.canFetchMore())
             model.fetchMore();
         std::fprintf(stderr, "bench_refresh: %d rows loaded\n", model.rowCount());
         model.SetShownRows(0, 5);

@@ -84,27 +84,19 @@ Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadPageOrFail(const 
     return RunReadOrFail(sql, bound);
 }
 
-// The rows from `from` through `to` in the stored order; no bound where one is missing.
-Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadRangeOrFail(const StoredRow* from,
-                                                                           const StoredRow* to) const
+// At most `limit` rows in the stored order, from `from` on (from the first row without it).
+Result<std::vector<StoredRow>, QString> CheckedTableModel::ReadFromOrFail(const StoredRow* from,
+                                                                          int limit) const
 {
     const QStringList order = OrderColumns();
-    const QString columns = order.join(", ");
-    const QString marks = Marks(int(order.size()));
-    QStringList terms;
+    QString sql = SelectRowsSql(shape_);
     QVariantList bound;
     if (from) {
-        terms << QStringLiteral("(%1) >= (%2)").arg(columns, marks);
-        bound << OrderValues(*from);
+        sql += QStringLiteral(" WHERE (%1) >= (%2)").arg(order.join(", "), Marks(int(order.size())));
+        bound = OrderValues(*from);
     }
-    if (to) {
-        terms << QStringLiteral("(%1) <= (%2)").arg(columns, marks);
-        bound << OrderValues(*to);
-    }
-    QString sql = SelectRowsSql(shape_);
-    if (!terms.isEmpty())
-        sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-    return RunReadOrFail(sql + QStringLiteral(" ORDER BY ") + columns, bound);
+    return RunReadOrFail(sql + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order.join(", ")).arg(limit),
+                         bound);
 }
 
 Status CheckedTableModel::RefreshOrFail()
@@ -139,13 +131,17 @@ Status CheckedTableModel::RereadShownOrFail()
         return std::nullopt;
     const int first = std::clamp(ShownFirst(), 0, stored - 1);
     const int last = std::clamp(ShownLast(), first, stored - 1);
-    const bool to_end = last == stored - 1 && exhausted_;
-    auto read = ReadRangeOrFail(first == 0 ? nullptr : &rows_[size_t(first)].as_read,
-                                to_end ? nullptr : &rows_[size_t(last)].as_read);
+    // One row more than shown: a row after the last one read means the table goes on.
+    const size_t shown = size_t(last - first) + 1;
+    auto read = ReadFromOrFail(first == 0 ? nullptr : &rows_[size_t(first)].as_read, int(shown) + 1);
     if (const auto* problem = std::get_if<QString>(&read))
         return *problem;
     std::vector<StoredRow>& fresh = std::get<std::vector<StoredRow>>(read);
-    bool same_rows = fresh.size() == size_t(last - first) + 1;
+    if (fresh.size() > shown) {
+        fresh.pop_back();
+        exhausted_ = exhausted_ && last < stored - 1;
+    }
+    bool same_rows = fresh.size() == shown;
     for (size_t i = 0; same_rows && i < fresh.size(); ++i)
         same_rows = SameIdentity(fresh[i], rows_[size_t(first) + i].as_read);
     if (!same_rows)

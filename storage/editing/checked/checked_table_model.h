@@ -108,7 +108,7 @@ private:
     bool NamesAnotherRoad(const StoredRow& as_read, const StoredRow& stored) const;
     QMap<int, QVariant> RowAsShown(int row) const;
     Result<std::vector<StoredRow>, QString> ReadPageOrFail(const StoredRow* after, int offset) const;
-    Result<std::vector<StoredRow>, QString> ReadRangeOrFail(const StoredRow* from, const StoredRow* to) const;
+    Result<std::vector<StoredRow>, QString> ReadFromOrFail(const StoredRow* from, int limit) const;
     Result<std::vector<StoredRow>, QString> RunReadOrFail(const QString& sql,
                                                           const QVariantList& bound) const;
     QStringList OrderColumns() const;
