@@ -3,6 +3,7 @@
 #include "csv_text.h"
 #include "json_text.h"
 #include "road_table_exchange.h"
+#include "write_reason.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -88,28 +89,10 @@ Status WriteRow(Writing& writing, const std::vector<CellValue>& row)
     return written;
 }
 
-QString ReasonOf(int error)
-{
-    switch (error) {
-    case ENOSPC: return QStringLiteral("磁碟空間已滿");
-    case EDQUOT: return QStringLiteral("已超過磁碟配額");
-    case EFBIG: return QStringLiteral("檔案超過允許的大小");
-    case EACCES:
-    case EPERM: return QStringLiteral("沒有寫入這個資料夾的權限");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("資料夾不存在");
-    case EROFS: return QStringLiteral("檔案系統是唯讀的");
-    case EISDIR: return QStringLiteral("這個名稱已是一個資料夾");
-    case EIO: return QStringLiteral("輸入輸出錯誤");
-    case 0: return QStringLiteral("寫入時出錯");
-    default: return QStringLiteral("系統錯誤碼 %1").arg(error);
-    }
-}
-
 QString NotWritten(const QString& path, int error, bool existed)
 {
     return QStringLiteral("無法寫入檔案「%1」：%2%3。")
-        .arg(path, ReasonOf(error), existed ? QStringLiteral("；原有的檔案保持不變") : QString());
+        .arg(path, WriteFailureReason(error), existed ? QStringLiteral("；原有的檔案保持不變") : QString());
 }
 
 }  // namespace
